@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace tamsel {
+
+// The one place numbers become text.
+
+// Fixed decimals as the C library prints them: the exact binary value rounded
+// in the current (nearest-even) mode, so 0.125 gives "0.12". Decimals are
+// limited to 0…20.
+QString fixedC(double value, int decimals);
+
+// Fixed decimals with halves rounded away from zero, so 0.125 gives "0.13".
+QString fixedHalfAway(double value, int decimals);
+
+// The shortest text that reads back as the same double, in the form of the
+// file format and the SVG export: whole values get ".0" (70.0), magnitudes
+// below 1e-6 or from 1e21 on use an exponent (1e-7, 1e+21), NaN is "NaN".
+std::string shortestDouble(double value);
+void appendShortestDouble(std::string &out, double value);
+QString plainNumber(double value);
+
+} // namespace tamsel

@@ -1,0 +1,69 @@
+#include "model/models.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tamsel;
+
+namespace {
+struct CliRun {
+    int code;
+    QByteArray out, err;
+};
+
+CliRun cli(const QStringList &args) {
+    QProcess p;
+    p.start(QStringLiteral(TAMSEL_CLI), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QString write(const QTemporaryDir &dir, const char *name, const QByteArray &text) {
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return path;
+}
+} // namespace
+
+TEST(Cli, ValidateAndFormatExitCodes) {
+    QTemporaryDir dir;
+    const QString good = write(dir, "good.json", "{}");
+    const QString bad = write(dir, "bad.json", R"({"cycle": {"durationMs": "x"}})");
+
+    const CliRun ok = cli({"validate", good});
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_TRUE(ok.out.isEmpty());
+
+    const CliRun invalid = cli({"validate", bad});
+    EXPECT_EQ(invalid.code, 1);
+    EXPECT_TRUE(invalid.err.contains("cycle.durationMs: expected a number, found string"));
+
+    EXPECT_EQ(cli({"validate", dir.filePath("missing.json")}).code, 2);
+    EXPECT_EQ(cli({"validate"}).code, 2);
+    EXPECT_EQ(cli({"frobnicate", good}).code, 2);
+    EXPECT_EQ(cli({"format", bad}).code, 1);
+    EXPECT_EQ(cli({"format", good, "-o"}).code, 2);
+}
+
+TEST(Cli, FormatWritesTheCanonicalText) {
+    QTemporaryDir dir;
+    const QString file = write(dir, "sparse.json", R"({"name": "X", "actions": [{"id": "A1", "layer": 1.5}]})");
+    const CliRun run = cli({"format", file});
+    EXPECT_EQ(run.code, 0);
+    Project expected;
+    expected.name = QStringLiteral("X");
+    expected.phaseZones = defaultPhaseZones();
+    expected.actions = {Action{.id = QStringLiteral("A1"), .layer = 1}};
+    EXPECT_EQ(run.out, expected.encode());
+
+    const QString out = dir.filePath("out.json");
+    EXPECT_EQ(cli({"format", file, "-o", out}).code, 0);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), run.out);
+    EXPECT_EQ(cli({"format", file, "-o", dir.filePath("no/such/dir/out.json")}).code, 1);
+}
