@@ -1,7 +1,7 @@
 // Decoding and encoding a big project next to nlohmann's bare parse and dump
 // of the same text, so the conversions' own cost can be read off.
 
-#include "model/models.h"
+#include "bench_projects.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,29 +10,8 @@
 using namespace tamsel;
 
 namespace {
-Project bigProject(int count) {
-    Project p = Project::demo();
-    ActionList actions;
-    actions.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        Action a{.id = QStringLiteral("A%1").arg(i + 1),
-                 .name = QStringLiteral("动作 %1").arg(i + 1),
-                 .stationId = QStringLiteral("ST%1").arg(i % 2 + 1),
-                 .driver = QStringLiteral("气缸 Y%1").arg(i),
-                 .startAngle = (i * 7) % 360 + 0.5,
-                 .durationAngle = 20.0 + i % 50,
-                 .layer = i % 40,
-                 .color = actionPalette[i % 8],
-                 .row = i};
-        for (int k = 1; k <= 2 && i - k >= 0; ++k)
-            a.deps.append({QStringLiteral("A%1").arg(i + 1 - k), a.id, DepType(k % 4), 1.25 * k});
-        actions.append(a);
-    }
-    return p.copyWith({.actions = actions});
-}
-
 const QByteArray &bigText() {
-    static const QByteArray text = bigProject(10000).encode();
+    static const QByteArray text = benchProject(10000).encode();
     return text;
 }
 

@@ -2,6 +2,8 @@
 // version control and documents generated in batch.
 
 #include "model/models.h"
+#include "state/critical_chain.h"
+#include "state/cycle_stats.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,7 +25,8 @@ constexpr int kUsage = 2;
 const char *const kUsageText =
     "usage:\n"
     "  tamsel-cli validate FILE\n"
-    "  tamsel-cli format FILE [-o OUT]\n";
+    "  tamsel-cli format FILE [-o OUT]\n"
+    "  tamsel-cli stats FILE\n";
 
 void err(const QString &text) {
     std::fputs(text.toUtf8().constData(), stderr);
@@ -97,6 +100,17 @@ int format(const QStringList &args) {
     return writeOut(out, project->encode()) ? kOk : kFailed;
 }
 
+int stats(const QStringList &args) {
+    if (args.size() != 1) return usage();
+    int code = kOk;
+    const auto project = load(args[0], code);
+    if (!project) return code;
+    QByteArray out;
+    for (const StatRow &row : cycleStats(*project, computeCriticalChain(project->actions).ids))
+        out += row.label.toUtf8() + '\t' + row.value.toUtf8() + '\n';
+    return writeOut({}, out) ? kOk : kFailed;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -107,6 +121,7 @@ int main(int argc, char *argv[]) {
     const std::pair<const char *, std::function<int(const QStringList &)>> commands[] = {
         {"validate", validate},
         {"format", format},
+        {"stats", stats},
     };
     for (const auto &[name, run] : commands)
         if (command == QLatin1String(name)) return run(args);

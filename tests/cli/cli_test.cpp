@@ -67,3 +67,14 @@ TEST(Cli, FormatWritesTheCanonicalText) {
     EXPECT_EQ(f.readAll(), run.out);
     EXPECT_EQ(cli({"format", file, "-o", dir.filePath("no/such/dir/out.json")}).code, 1);
 }
+
+TEST(Cli, StatsPrintsTheSixFigures) {
+    const CliRun run = cli({"stats", TAMSEL_TEST_DATA "/demo.tamsel.json"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(QString::fromUtf8(run.out), QStringLiteral("循环周期\t3.600 s / 360° / 100%\n"
+                                                         "动作数量\t2（2 工位）\n"
+                                                         "关键路径\tA1 → A2\n"
+                                                         "最大并行度\t1 个动作同时执行（0° 附近）\n"
+                                                         "相位覆盖率\t36%（0°–360°）\n"
+                                                         "瓶颈工位\tST1 70°\n"));
+}

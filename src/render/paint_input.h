@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/models.h"
+#include "theme/tokens.h"
+
+#include <QSet>
+
+#include <optional>
+
+namespace tamsel {
+
+// What a view painter draws, besides the painter and the size it is given.
+struct PaintInput {
+    Project project;
+    Tokens tokens = Tokens::light();
+    QSet<QString> criticalIds;
+    QSet<QString> criticalEdges; // "A1->A2"
+    QSet<QString> selectedIds;
+    std::optional<double> guideAngle; // the snapped angle of the edge being dragged
+    std::optional<int> dropLane;      // bar view: the lane a dragged action would move to
+    bool dropAllowed = true;
+};
+
+} // namespace tamsel

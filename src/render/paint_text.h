@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+namespace tamsel {
+
+// Text as the painters draw it: one line in the program's font, sized in
+// logical pixels whatever the device's resolution.
+
+enum class TextAlign { left, center, right };
+
+QFont paintFont(const QPainter &painter, double pixelSize, int weight = 400);
+QSizeF textSize(const QPainter &painter, const QString &text, double pixelSize, int weight = 400);
+// The text cut with "…" so that it fits maxWidth.
+QString elided(const QPainter &painter, const QString &text, double pixelSize, int weight, double maxWidth);
+// Draws one line whose vertical centre is point.y; point.x is its left edge,
+// centre or right edge by align.
+void drawText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
+              int weight = 400, TextAlign align = TextAlign::left);
+
+} // namespace tamsel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/models.h"
+
+#include <QSet>
+
+namespace tamsel {
+
+// The longest cumulative chain of linked actions: the actions on it and the
+// links between consecutive members, each written "A1->A2".
+struct CriticalChain {
+    QSet<QString> ids;
+    QSet<QString> edges;
+};
+
+// Works on durations and link offsets only, never on where actions are placed.
+// Linear in actions plus links.
+CriticalChain computeCriticalChain(const ActionList &actions);
+
+} // namespace tamsel
