@@ -1,0 +1,214 @@
+#include "layout/layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace tamsel {
+
+namespace {
+
+// A total order on start angles, so that sorting stays a strict weak order
+// even with NaN in a hand-edited file.
+int compareAngles(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return int(std::isnan(a)) - int(std::isnan(b));
+    if (a != b) return a < b ? -1 : 1;
+    return int(std::signbit(b)) - int(std::signbit(a));
+}
+
+QList<int> lanesOf(const Project &p) {
+    std::vector<int> layers;
+    layers.reserve(size_t(p.actions.size()));
+    for (const Action &a : p.actions) layers.push_back(a.layer);
+    std::sort(layers.begin(), layers.end());
+    layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
+    return QList<int>(layers.begin(), layers.end());
+}
+
+int indexIn(const QList<int> &lanes, int layer) {
+    const auto it = std::lower_bound(lanes.begin(), lanes.end(), layer);
+    return it != lanes.end() && *it == layer ? int(it - lanes.begin()) : -1;
+}
+
+// The lane whose index is nearest k (already rounded), clamped to the lanes.
+int laneNear(const QList<int> &lanes, double k) {
+    if (lanes.isEmpty()) return 0;
+    const qsizetype last = lanes.size() - 1;
+    return lanes[k > 0 ? (k < double(last) ? qsizetype(k) : last) : 0];
+}
+
+// x mod 360 in [0, 360); tiny negatives would otherwise round up to 360.
+double mod360(double x) {
+    double m = std::fmod(x, 360.0);
+    if (m < 0) m += 360;
+    return m < 360 ? m : 0;
+}
+
+constexpr double degToRad = std::numbers::pi / 180;
+
+} // namespace
+
+QList<Action> orderActions(const Project &p) {
+    // Sort pointers and copy once: moving whole records around is the slow part.
+    std::vector<const Action *> sorted;
+    sorted.reserve(size_t(p.actions.size()));
+    for (const Action &a : p.actions) sorted.push_back(&a);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Action *a, const Action *b) {
+        if (a->layer != b->layer) return a->layer < b->layer;
+        if (const int c = compareAngles(a->startAngle, b->startAngle)) return c < 0;
+        return a->id < b->id;
+    });
+    QList<Action> out;
+    out.reserve(qsizetype(sorted.size()));
+    for (const Action *a : sorted) out.append(*a);
+    return out;
+}
+
+// ---- BarLayout ----
+
+BarLayout::BarLayout(const Project &project, QSizeF size)
+    : _project(project), _size(size), _ordered(orderActions(project)) {
+    // ordered() is grouped by layer, so the lanes and their ranges fall out of one pass.
+    for (qsizetype i = 0; i < _ordered.size(); ++i) {
+        if (i > 0 && _ordered[i].layer == _ordered[i - 1].layer) continue;
+        _lanes.append(_ordered[i].layer);
+        _laneStart.append(i);
+    }
+    _laneStart.append(_ordered.size());
+    using namespace barGeom;
+    _pitch = _lanes.isEmpty()
+        ? maxPitch
+        : std::clamp((size.height() - rowTop - reservedBelow) / double(_lanes.size()), minPitch, maxPitch);
+}
+
+QList<Action> BarLayout::actionsInLane(int lane) const {
+    const int i = laneIndexOf(lane);
+    if (i < 0) return {};
+    return _ordered.mid(_laneStart[i], _laneStart[i + 1] - _laneStart[i]);
+}
+
+int BarLayout::laneIndexOf(int layer) const { return indexIn(_lanes, layer); }
+
+double BarLayout::xFor(double angle) const {
+    return plotLeft() + std::clamp(angle, 0.0, 360.0) / 360 * span();
+}
+
+double BarLayout::angleAt(double x) const {
+    // A canvas narrower than its margins has no phase axis to invert.
+    if (!(span() > 0)) return 0;
+    return std::clamp((x - plotLeft()) / span() * 360, 0.0, 360.0);
+}
+
+int BarLayout::laneAt(double y) const {
+    return laneNear(_lanes, std::round((y - barGeom::rowTop) / _pitch));
+}
+
+QRectF BarLayout::rectFor(const Action &a) const {
+    const double left = xFor(a.startAngle);
+    const double right = xFor(std::min(a.startAngle + a.durationAngle, 360.0));
+    return {left, yForLane(a.layer), std::max(right - left, barGeom::minBarWidth), barGeom::barHeight};
+}
+
+const Action *BarLayout::hitTest(QPointF p) const {
+    using barGeom::hitMargin;
+    // Reverse drawing order: the bar painted last is the one on top.
+    for (qsizetype i = _ordered.size() - 1; i >= 0; --i) {
+        const QRectF r = rectFor(_ordered[i]);
+        if (r.left() - hitMargin <= p.x() && p.x() < r.right() + hitMargin
+            && r.top() - hitMargin <= p.y() && p.y() < r.bottom() + hitMargin)
+            return &_ordered[i];
+    }
+    return nullptr;
+}
+
+// ---- CircularLayout ----
+
+CircularLayout::CircularLayout(const Project &project, QSizeF size)
+    : _project(project), _size(size), _lanes(lanesOf(project)),
+      _center(size.width() / 2, size.height() / 2 + circularGeom::centerDrop) {
+    using namespace circularGeom;
+    const qsizetype n = _lanes.size();
+    const double room = std::min(size.width(), size.height()) / 2 - edgeRoom - innerRadius;
+    _pitch = n > 1 ? std::clamp(room / double(n - 1), minPitch, maxPitch) : singleLanePitch;
+    _ringWidth = std::clamp(_pitch * ringWidthFactor, minRingWidth, maxRingWidth);
+}
+
+int CircularLayout::laneIndexOf(int layer) const { return indexIn(_lanes, layer); }
+
+double CircularLayout::radiusFor(int layer) const {
+    return circularGeom::innerRadius + std::max(laneIndexOf(layer), 0) * _pitch;
+}
+
+double CircularLayout::rMax() const {
+    return circularGeom::innerRadius + double(std::max<qsizetype>(_lanes.size() - 1, 0)) * _pitch;
+}
+
+int CircularLayout::laneAtRadius(double r) const {
+    return laneNear(_lanes, std::round((r - circularGeom::innerRadius) / _pitch));
+}
+
+const Action *CircularLayout::hitTest(QPointF p) const {
+    using namespace circularGeom;
+    const QPointF d = p - _center;
+    const double dist = std::hypot(d.x(), d.y());
+    const double a = angleOf(_center, p);
+    const Action *best = nullptr;
+    double bestMiss = 0;
+    for (const Action &x : _project.actions) {
+        const double miss = std::abs(dist - radiusFor(x.layer));
+        if (miss > _ringWidth / 2 + hitSlack) continue;
+        const double s = x.startAngle, t = x.startAngle + x.durationAngle;
+        const bool covered = t > 360 ? a >= s - hitSlackDeg || a <= t - 360 + hitSlackDeg
+                                     : s - hitSlackDeg <= a && a <= t + hitSlackDeg;
+        if (covered && (!best || miss < bestMiss)) {
+            best = &x;
+            bestMiss = miss;
+        }
+    }
+    return best;
+}
+
+// ---- Angle functions ----
+
+QPointF polar(QPointF center, double r, double angle) {
+    const double phi = (angle - 90) * degToRad;
+    return {center.x() + r * std::cos(phi), center.y() + r * std::sin(phi)};
+}
+
+double angleOf(QPointF center, QPointF point) {
+    return mod360(std::atan2(point.y() - center.y(), point.x() - center.x()) / degToRad + 90);
+}
+
+QList<std::pair<double, double>> splitArcs(double a, double b) {
+    if (b > 360) return {{a, 360.0}, {0.0, b - 360}};
+    return {{a, b}};
+}
+
+QPainterPath arcPath(QPointF center, double r, double a0, double a1) {
+    const QPointF start = polar(center, r, a0);
+    QPainterPath path(start);
+    // 0° and 360° differ by rounding only; such ends meet and leave no arc.
+    const QPointF gap = polar(center, r, a1) - start;
+    if (std::hypot(gap.x(), gap.y()) <= 1e-9 * r) return path;
+    // Qt measures counter-clockwise from three o'clock.
+    path.arcTo(QRectF(center.x() - r, center.y() - r, 2 * r, 2 * r), 90 - a0, a0 - a1);
+    return path;
+}
+
+bool angleRangesOverlap(double a0, double a1, double b0, double b1) {
+    using Segments = QList<std::pair<double, double>>;
+    const auto seg = [](double x, double y) -> Segments {
+        if (y - x >= 360) return {{0.0, 360.0}};
+        const double p = mod360(x), q = mod360(y);
+        if (p <= q) return {{p, q}};
+        return {{p, 360.0}, {0.0, q}};
+    };
+    const Segments first = seg(a0, a1), second = seg(b0, b1);
+    for (const auto &[p0, p1] : first)
+        for (const auto &[q0, q1] : second)
+            if (p0 < q1 - 0.001 && q0 < p1 - 0.001) return true;
+    return false;
+}
+
+} // namespace tamsel

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "model/models.h"
+
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <utility>
+
+namespace tamsel {
+
+// Fixed geometry of the bar view in logical units. Painting, export, hit tests
+// and fitting all read these, so what is drawn is what the pointer finds.
+namespace barGeom {
+constexpr double plotLeft = 210;        // x of 0°
+constexpr double rightMargin = 56;      // from the right edge of the area to the x of 360°
+constexpr double rowTop = 210;          // top of the first row; band and rulers live above it
+constexpr double barHeight = 22;        // bars hang down from their row top
+constexpr double minBarWidth = 3;       // keeps very short actions visible and grabbable
+constexpr double hitMargin = 4;         // pointer slack on every side of a bar
+constexpr double minPitch = 44;         // rows run off the bottom rather than squeeze below this
+constexpr double maxPitch = 52;         // also the pitch of a project without actions
+constexpr double reservedBelow = 350;   // room kept under the rows when choosing the pitch
+constexpr double rowsBottomGap = 4;     // cycle boundaries and guide stop this far above yFor(action count)
+
+// Bands above the rows (y).
+constexpr double guideLabelY = 74;      // centre of the drag guide's value
+constexpr double guideTop = 84;         // upper end of the drag guide line
+constexpr double zoneBandTop = 92;      // phase-zone band as drawn
+constexpr double zoneBandBottom = 124;
+constexpr double zoneNameY = 108;
+constexpr double zoneHitTop = 86;       // the band's pointer target, a little taller than drawn
+constexpr double zoneHitBottom = 132;
+constexpr double phaseLabelY = 136;     // phase labels and their axis title
+constexpr double timeLabelY = 150;      // time labels and their axis title
+constexpr double rulerBaseline = 164;
+constexpr double minorTickBottom = 178; // ticks every 15°
+constexpr double majorTickBottom = 192; // ticks every 30°; the dashed cycle boundaries start here
+
+// Lane rows and the header column left of the plot (x, or y relative to a row top).
+constexpr double stripeLeft = 20;       // lane stripes and the drop-lane highlight
+constexpr double stripeAbove = 8;       // a stripe spans row top − 8 …
+constexpr double stripeBelow = 28;      // … row top + 28
+constexpr double separatorBelow = 32;   // row separator and header sub-line
+constexpr double swatchLeft = 32;       // lane number swatch
+constexpr double swatchRight = 50;
+constexpr double headerLeft = 60;       // lane header texts
+constexpr double headerWidth = 142;
+constexpr double axisTitleRight = 198;  // ruler axis titles end here
+constexpr double durationMarkInset = 4; // duration marks end this far left of plotRight
+} // namespace barGeom
+
+// Fixed geometry of the circular view in logical units.
+namespace circularGeom {
+constexpr double innerRadius = 58;      // ring of lane 0, and rMax without lanes
+constexpr double edgeRoom = 74;         // kept between the outermost ring and the shorter side, for the tick ring
+constexpr double minPitch = 32;         // ring pitch limits with two lanes or more
+constexpr double maxPitch = 52;
+constexpr double singleLanePitch = 44;  // with one lane or none
+constexpr double ringWidthFactor = 0.45; // ring stroke width per unit of pitch …
+constexpr double minRingWidth = 15;     // … clamped to these
+constexpr double maxRingWidth = 18;
+constexpr double centerDrop = 18;       // the dial sits this far below the middle, under the start marker
+constexpr double tickGap = 38;          // from the outermost ring's edge to tickR
+constexpr double angleLabelGap = 34;    // angle labels of the tick ring, outside tickR
+constexpr double routeGap = 24;         // connectors between far-apart lanes run this far outside rMax
+constexpr double tipGap = 4;            // connector tips stop this far outside a ring's edge
+constexpr double hitSlack = 3;          // radial pointer slack beyond half the ring width
+constexpr double hitSlackDeg = 0.5;     // angular slack at both ends of an arc
+} // namespace circularGeom
+
+// Drawing order of the bar view: by layer, then start angle (-0.0 before 0.0,
+// NaN last), then id by code units. The project's own list is untouched.
+QList<Action> orderActions(const Project &p);
+
+// A lane is a distinct layer value; lanes are ascending and numbered from 0.
+// Layouts are immutable values built per paint and per pointer event.
+class BarLayout {
+public:
+    BarLayout(const Project &project, QSizeF size);
+
+    double pitch() const { return _pitch; }
+    const QList<int> &lanes() const { return _lanes; }
+    const QList<Action> &ordered() const { return _ordered; }
+    QList<Action> actionsInLane(int lane) const;
+    int laneIndexOf(int layer) const; // -1 when no action has that layer
+
+    double yFor(double i) const { return barGeom::rowTop + i * _pitch; }
+    double yForLane(int layer) const { return yFor(laneIndexOf(layer)); }
+    double xFor(double angle) const;  // angles outside 0…360 pin to the plot ends
+    double angleAt(double x) const;   // clamped to 0…360
+    int laneAt(double y) const;       // always an existing layer; 0 without lanes
+    QRectF rectFor(const Action &a) const; // cut at 360°, at least minBarWidth wide
+    // The topmost bar under p, pointing into ordered(); null when none.
+    const Action *hitTest(QPointF p) const;
+
+    double plotLeft() const { return barGeom::plotLeft; }
+    double plotRight() const { return _size.width() - barGeom::rightMargin; }
+    double span() const { return plotRight() - plotLeft(); }
+    QSizeF size() const { return _size; }
+    const Project &project() const { return _project; }
+
+private:
+    Project _project;
+    QSizeF _size;
+    QList<Action> _ordered;
+    QList<int> _lanes;
+    QList<qsizetype> _laneStart; // where each lane begins in _ordered, plus the end
+    double _pitch;
+};
+
+class CircularLayout {
+public:
+    CircularLayout(const Project &project, QSizeF size);
+
+    QPointF center() const { return _center; }
+    double pitch() const { return _pitch; }
+    double ringWidth() const { return _ringWidth; }
+    const QList<int> &lanes() const { return _lanes; }
+    int laneIndexOf(int layer) const;
+    double radiusFor(int layer) const; // unknown layers get the innermost ring
+    double rMax() const;
+    double tickR() const { return rMax() + _ringWidth / 2 + circularGeom::tickGap; }
+    double th() const { return _ringWidth; }
+    int laneAtRadius(double r) const;  // always an existing layer; 0 without lanes
+    // The action whose ring is nearest p and whose arc covers p's angle, the
+    // first in document order on a tie; points into project().actions.
+    const Action *hitTest(QPointF p) const;
+
+    QSizeF size() const { return _size; }
+    const Project &project() const { return _project; }
+
+private:
+    Project _project;
+    QSizeF _size;
+    QList<int> _lanes;
+    QPointF _center;
+    double _pitch;
+    double _ringWidth;
+};
+
+// Angles: degrees, 0° at twelve o'clock, growing clockwise on screen (y down).
+QPointF polar(QPointF center, double r, double angle);
+double angleOf(QPointF center, QPointF point); // in [0, 360)
+// [a, b] as drawable ranges: split at 360° when b runs past the cycle end.
+QList<std::pair<double, double>> splitArcs(double a, double b);
+// Open arc of radius r from a0 to a1, clockwise when a1 >= a0; just a moveTo
+// when both ends fall on the same point.
+QPainterPath arcPath(QPointF center, double r, double a0, double a1);
+// Whether [a0, a1] and [b0, b1] (ends may run past 360) share more than 0.001°
+// of the circle; ranges that only touch do not.
+bool angleRangesOverlap(double a0, double a1, double b0, double b1);
+
+} // namespace tamsel

@@ -1,0 +1,305 @@
+#include "layout/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace tamsel;
+
+namespace {
+
+Action act(const char *id, int layer, double start, double duration = 10) {
+    return Action{.id = QString::fromLatin1(id), .startAngle = start, .durationAngle = duration, .layer = layer};
+}
+
+Project withActions(std::initializer_list<Action> actions) {
+    Project p;
+    p.actions = ActionList(QList<Action>(actions));
+    return p;
+}
+
+QStringList ids(const QList<Action> &actions) {
+    QStringList out;
+    for (const Action &a : actions) out << a.id;
+    return out;
+}
+
+QString idOf(const Action *a) { return a ? a->id : QString(); }
+
+void expectNear(QPointF got, QPointF want, double tol = 1e-9) {
+    EXPECT_NEAR(got.x(), want.x(), tol);
+    EXPECT_NEAR(got.y(), want.y(), tol);
+}
+
+// Width 1266 gives a 1000-unit plot from x 210 to 1210.
+const QSizeF wide(1266, 800);
+
+} // namespace
+
+// ---- Bar layout ----
+
+TEST(LayoutBar, EmptyProjectHasNoLanesAndFindsNothing) {
+    const BarLayout l(Project{}, wide);
+    EXPECT_TRUE(l.lanes().isEmpty());
+    EXPECT_TRUE(l.ordered().isEmpty());
+    EXPECT_EQ(l.pitch(), 52);
+    for (double y : {-1000.0, 0.0, 210.0, 5000.0}) EXPECT_EQ(l.laneAt(y), 0) << y;
+    EXPECT_EQ(l.hitTest({300, 220}), nullptr);
+    EXPECT_TRUE(l.actionsInLane(0).isEmpty());
+}
+
+TEST(LayoutBar, PitchFollowsHeightWithinLimits) {
+    struct Case { double height; int lanes; double pitch; };
+    const Case cases[] = {{800, 4, 52}, {700, 4, 44}, {760, 4, 50}, {300, 1, 44}, {5000, 1, 52}};
+    for (const Case &c : cases) {
+        Project p;
+        for (int i = 0; i < c.lanes; ++i) p.actions.append(act("A", i * 3, 0));
+        EXPECT_DOUBLE_EQ(BarLayout(p, {1266, c.height}).pitch(), c.pitch) << c.height << " " << c.lanes;
+    }
+}
+
+TEST(LayoutBar, SparseLayersGiveConsecutiveRows) {
+    const BarLayout l(withActions({act("C", 7, 0), act("A", 0, 0), act("B2", 2, 50), act("B1", 2, 10)}), wide);
+    const double p = l.pitch();
+    EXPECT_EQ(l.lanes(), QList<int>({0, 2, 7}));
+    EXPECT_EQ(l.laneIndexOf(2), 1);
+    EXPECT_EQ(l.laneIndexOf(5), -1);
+    EXPECT_DOUBLE_EQ(l.yForLane(0), 210);
+    EXPECT_DOUBLE_EQ(l.yForLane(7), 210 + 2 * p);
+    EXPECT_DOUBLE_EQ(l.yForLane(5), 210 - p); // unknown layer: one row above the first
+    EXPECT_EQ(ids(l.actionsInLane(2)), QStringList({"B1", "B2"}));
+    EXPECT_TRUE(l.actionsInLane(5).isEmpty());
+
+    // Row boundaries lie half a pitch around each row top; halves round away from zero.
+    const std::pair<double, int> cases[] = {
+        {210 + 2 * p, 7}, {210 + 0.49 * p, 0}, {210 + 0.5 * p, 2}, {210 - 0.49 * p, 0},
+        {210 - 0.5 * p, 0}, {-500, 0}, {210 + 1.5 * p, 7}, {5000, 7}};
+    for (auto [y, lane] : cases) EXPECT_EQ(l.laneAt(y), lane) << y;
+}
+
+TEST(LayoutBar, AngleAxisPinsToThePlot) {
+    const BarLayout l(Project{}, wide);
+    EXPECT_EQ(l.plotLeft(), 210);
+    EXPECT_EQ(l.plotRight(), 1210);
+    EXPECT_EQ(l.span(), 1000);
+    const std::pair<double, double> xs[] = {{0, 210}, {90, 460}, {360, 1210}, {400, 1210}, {-5, 210}};
+    for (auto [angle, x] : xs) EXPECT_DOUBLE_EQ(l.xFor(angle), x) << angle;
+    const std::pair<double, double> angles[] = {{100, 0}, {210, 0}, {710, 180}, {1210, 360}, {2000, 360}};
+    for (auto [x, angle] : angles) EXPECT_DOUBLE_EQ(l.angleAt(x), angle) << x;
+    for (double a : {0.0, 12.5, 359.9}) EXPECT_NEAR(l.angleAt(l.xFor(a)), a, 1e-9) << a;
+
+    // A canvas narrower than its margins must not hand out NaN angles.
+    EXPECT_EQ(BarLayout(Project{}, {266, 800}).angleAt(210), 0);
+}
+
+TEST(LayoutBar, OrderIsLayerThenStartThenId) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Project p = withActions({act("n2", 0, nan), act("n1", 0, nan), act("y", 0, 0.0), act("z", 0, -0.0),
+                                   act("b", 0, 5), act("a", 0, 5), act("B", 0, 5), act("A9", 0, 7), act("A10", 0, 7),
+                                   act("k", 0, -std::numeric_limits<double>::infinity()), act("m", -1, 300)});
+    const QStringList want = {"m", "k", "z", "y", "B", "a", "b", "A10", "A9", "n1", "n2"};
+    EXPECT_EQ(ids(orderActions(p)), want);
+    EXPECT_EQ(ids(BarLayout(p, wide).ordered()), want);
+    EXPECT_EQ(p.actions.first().id, "n2"); // the project's own list keeps its order
+}
+
+TEST(LayoutBar, RectsAreCutAtTheCycleEndAndKeepAMinimumWidth) {
+    const BarLayout l(withActions({act("A", 0, 0), act("B", 4, 0)}), wide);
+    struct Case { double start, duration; int layer; QRectF rect; };
+    const Case cases[] = {
+        {90, 90, 0, {460, 210, 250, 22}},
+        {350, 30, 4, {210 + 350 / 0.36, 210 + l.pitch(), 1000 - 350 / 0.36, 22}},
+        {100, 0.1, 0, {210 + 100 / 0.36, 210, 3, 22}},
+        {400, 10, 0, {1210, 210, 3, 22}},
+        {-20, 30, 0, {210, 210, 10 / 0.36, 22}},
+    };
+    for (const Case &c : cases) {
+        const QRectF r = l.rectFor(act("X", c.layer, c.start, c.duration));
+        EXPECT_NEAR(r.left(), c.rect.left(), 1e-9) << c.start;
+        EXPECT_NEAR(r.top(), c.rect.top(), 1e-9) << c.start;
+        EXPECT_NEAR(r.width(), c.rect.width(), 1e-9) << c.start;
+        EXPECT_EQ(r.height(), c.rect.height()) << c.start;
+    }
+}
+
+TEST(LayoutBar, HitTestUsesAFourUnitMarginOnEverySide) {
+    // A 0.1° action is drawn 3 wide, so nearly all of its target is margin.
+    const BarLayout l(withActions({act("T", 0, 100, 0.1)}), wide);
+    const QRectF r = l.rectFor(l.ordered().first());
+    const double mx = r.center().x();
+    const std::pair<QPointF, bool> cases[] = {
+        {{r.left() - 4, 215}, true},    {{r.left() - 4.01, 215}, false},
+        {{r.right() + 3.99, 215}, true}, {{r.right() + 4, 215}, false},
+        {{mx, r.top() - 3.9}, true},    {{mx, r.top() - 4}, true},     {{mx, r.top() - 4.1}, false},
+        {{mx, r.top() + 25.9}, true},   {{mx, r.top() + 26}, false},
+    };
+    for (auto [point, hit] : cases) EXPECT_EQ(l.hitTest(point) != nullptr, hit) << point.x() << "," << point.y();
+}
+
+TEST(LayoutBar, HitTestFindsTheBarOnTop) {
+    // Document order is the reverse of drawing order here, so a hit test that
+    // walked the project's list would pick the other action.
+    const BarLayout l(withActions({act("late", 0, 120, 50), act("early", 0, 100, 50), act("B", 1, 200, 20),
+                                   act("A", 1, 200, 20), act("wrap", 2, 350, 30)}),
+                      wide);
+    const auto at = [&](double angle, int layer) { return idOf(l.hitTest({l.xFor(angle), l.yForLane(layer) + 11})); };
+    EXPECT_EQ(at(110, 0), "early");
+    EXPECT_EQ(at(130, 0), "late");
+    EXPECT_EQ(at(210, 1), "B"); // equal start: the larger id is drawn last
+    EXPECT_EQ(at(355, 2), "wrap");
+    EXPECT_EQ(at(5, 2), ""); // the part beyond 360° is not hit-tested
+    EXPECT_EQ(at(300, 0), "");
+
+    const Action *hit = l.hitTest({l.xFor(130), l.yForLane(0)});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit, &l.ordered()[1]);
+}
+
+// ---- Circular layout ----
+
+TEST(LayoutCircular, PitchAndRingWidthFollowTheShorterSide) {
+    struct Case { QSizeF size; int lanes; double pitch, ringWidth; };
+    const Case cases[] = {
+        {{1200, 700}, 5, 52, 18},
+        {{1200, 700}, 10, 32, 15},
+        {{700, 1200}, 7, 218.0 / 6, 218.0 / 6 * 0.45},
+        {{1200, 700}, 1, 44, 18},
+        {{1200, 700}, 0, 44, 18},
+        {{100, 100}, 3, 32, 15},
+    };
+    for (const Case &c : cases) {
+        Project p;
+        for (int i = 0; i < c.lanes; ++i) p.actions.append(act("A", i, 0));
+        const CircularLayout l(p, c.size);
+        EXPECT_DOUBLE_EQ(l.pitch(), c.pitch) << c.lanes;
+        EXPECT_DOUBLE_EQ(l.ringWidth(), c.ringWidth) << c.lanes;
+        EXPECT_EQ(l.th(), l.ringWidth());
+    }
+    expectNear(CircularLayout(Project{}, {1200, 700}).center(), {600, 368});
+}
+
+TEST(LayoutCircular, EmptyProjectKeepsTheInnerRing) {
+    const CircularLayout l(Project{}, {1200, 700});
+    EXPECT_EQ(l.rMax(), 58);
+    EXPECT_EQ(l.tickR(), 58 + 9 + 38);
+    EXPECT_EQ(l.radiusFor(3), 58);
+    EXPECT_EQ(l.laneAtRadius(200), 0);
+    EXPECT_EQ(l.hitTest(polar(l.center(), 58, 10)), nullptr);
+}
+
+TEST(LayoutCircular, RadiiFollowLaneIndices) {
+    const CircularLayout l(withActions({act("C", 7, 0), act("A", 0, 0), act("B", 2, 0)}), {1200, 700});
+    const double p = l.pitch();
+    ASSERT_EQ(p, 52);
+    EXPECT_EQ(l.lanes(), QList<int>({0, 2, 7}));
+    EXPECT_EQ(l.radiusFor(2), 58 + p);
+    EXPECT_EQ(l.radiusFor(5), 58); // unknown layers fall to the innermost ring
+    EXPECT_EQ(l.rMax(), 58 + 2 * p);
+    EXPECT_EQ(l.tickR(), 58 + 2 * p + 9 + 38);
+    const std::pair<double, int> cases[] = {
+        {0, 0}, {58 + 0.49 * p, 0}, {58 + 0.5 * p, 2}, {58 + 1.5 * p, 7}, {2000, 7}, {-1, 0}};
+    for (auto [r, lane] : cases) EXPECT_EQ(l.laneAtRadius(r), lane) << r;
+}
+
+TEST(LayoutCircular, HitTestNeedsTheRingAndTheArc) {
+    // Rings at 58 (A, B) and 110 (C, which wraps to 40°); ring width 18, so 12 units of radial slack.
+    const CircularLayout l(withActions({act("A", 0, 10, 40), act("B", 0, 30, 40), act("C", 1, 300, 100)}),
+                           {1200, 700});
+    ASSERT_EQ(l.radiusFor(1), 110);
+    struct Case { double r, angle; const char *id; };
+    const Case cases[] = {
+        {58, 40, "A"},      // both A and B cover 40° equally well: the first in the document wins
+        {58, 60, "B"},
+        {58, 9.6, "A"},     {58, 9.4, ""},   // half a degree of slack before the start
+        {69.99, 20, "A"},   {70.01, 20, ""}, // and ring width / 2 + 3 radially
+        {46.01, 20, "A"},   {45.99, 20, ""},
+        {84, 40, ""},
+        {110, 350, "C"},    {110, 20, "C"},  {110, 40.4, "C"}, {110, 40.6, ""}, {110, 299.6, "C"},
+        {110, 200, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(idOf(l.hitTest(polar(l.center(), c.r, c.angle))), c.id) << c.r << " @ " << c.angle;
+
+    const Action *hit = l.hitTest(polar(l.center(), 58, 40));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit, &l.project().actions[0]);
+}
+
+// ---- Angle functions ----
+
+TEST(LayoutAngles, PolarAndAngleOfAreInverse) {
+    const QPointF c(100, 200);
+    const std::pair<double, QPointF> cases[] = {{0, {100, 150}}, {90, {150, 200}}, {180, {100, 250}}, {270, {50, 200}}};
+    for (auto [angle, point] : cases) {
+        expectNear(polar(c, 50, angle), point);
+        EXPECT_NEAR(angleOf(c, point), angle, 1e-9) << angle;
+    }
+    for (double a : {0.0, 45.5, 123.25, 359.9}) EXPECT_NEAR(angleOf(c, polar(c, 30, a)), a, 1e-9) << a;
+
+    // Just left of straight up is nearly a full turn, never negative nor 360.
+    EXPECT_NEAR(angleOf(c, {99.99, 150}), 360, 0.05);
+    for (double dx : {-1e-9, -1e-16, -1e-20}) {
+        const double a = angleOf({0, 0}, {dx, -1});
+        EXPECT_TRUE(a >= 0 && a < 360) << dx << " gives " << a;
+    }
+}
+
+TEST(LayoutAngles, SplitArcsCutAtTheCycleEnd) {
+    using Arcs = QList<std::pair<double, double>>;
+    const std::pair<std::pair<double, double>, Arcs> cases[] = {
+        {{350, 380}, {{350, 360}, {0, 20}}},
+        {{10, 360}, {{10, 360}}},
+        {{0, 0}, {{0, 0}}},
+        {{300, 400}, {{300, 360}, {0, 40}}},
+    };
+    for (const auto &[range, arcs] : cases) EXPECT_EQ(splitArcs(range.first, range.second), arcs) << range.first;
+}
+
+TEST(LayoutAngles, ArcPathRunsClockwiseForIncreasingAngles) {
+    const QPointF c(300, 300);
+    const double r = 100;
+    // Start, end and midpoint pin both the direction and the size of the arc.
+    // Qt places arc points on its Bézier approximation of the circle, within
+    // a few ten-thousandths of the radius.
+    struct Case { double a0, a1, mid; };
+    const Case cases[] = {{0, 270, 135}, {0, 90, 45}, {270, 0, 135}, {90, 0, 45}, {350, 370, 0}, {200, 150, 175}};
+    for (const Case &k : cases) {
+        const QPainterPath path = arcPath(c, r, k.a0, k.a1);
+        expectNear(path.pointAtPercent(0), polar(c, r, k.a0));
+        expectNear(path.currentPosition(), polar(c, r, k.a1), 0.1);
+        expectNear(path.pointAtPercent(0.5), polar(c, r, k.mid), 0.5);
+    }
+    // The large clockwise arc from 0° to 270° passes the bottom and the left.
+    EXPECT_NEAR(arcPath(c, r, 0, 270).boundingRect().height(), 2 * r, 0.5);
+
+    // Ends that meet leave no arc, also where a coordinate is near zero.
+    for (QPointF centre : {c, QPointF(0, 0)})
+        for (auto [a0, a1] : {std::pair{0.0, 360.0}, {0.1, 360.1}, {45.0, 45.0}, {90.0, -270.0}}) {
+            const QPainterPath empty = arcPath(centre, r, a0, a1);
+            EXPECT_EQ(empty.elementCount(), 1) << a0 << ".." << a1;
+            expectNear(empty.currentPosition(), polar(centre, r, a0));
+        }
+}
+
+TEST(LayoutAngles, RangesOverlapOnTheCircle) {
+    struct Case { double a0, a1, b0, b1; bool overlap; };
+    const Case cases[] = {
+        {0, 90, 90, 180, false},        // touching
+        {0, 90, 89.99, 180, true},
+        {0, 90, 89.9995, 180, false},   // within the 0.001° tolerance
+        {350, 370, 5, 20, true},        // wraps past 0°
+        {350, 370, 10, 20, false},      // touches after wrapping
+        {300, 360, 0, 10, false},       // ends exactly at the cycle end
+        {10, 370, 200, 210, true},      // a whole turn covers everything
+        {0, 360, 100, 100.5, true},
+        {-10, 10, 355, 360, true},      // negative starts normalise into the cycle
+        {0, 10, 20, 30, false},
+        {720, 730, 5, 15, true},
+        {50, 50, 0, 90, true},          // a zero-length range inside another
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(angleRangesOverlap(c.a0, c.a1, c.b0, c.b1), c.overlap) << c.a0 << ".." << c.a1 << " / " << c.b0;
+        EXPECT_EQ(angleRangesOverlap(c.b0, c.b1, c.a0, c.a1), c.overlap) << "swapped " << c.a0 << ".." << c.a1;
+    }
+}
