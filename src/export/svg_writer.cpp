@@ -1,0 +1,352 @@
+#include "export/svg_writer.h"
+
+#include "layout/layout.h"
+#include "model/numbers.h"
+#include "model/units.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamsel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QSizeF kArea(2560, 1440);
+const QString kFont = QStringLiteral("'Microsoft YaHei','Noto Sans SC','Segoe UI',sans-serif");
+
+// Bar view: the export has its own compact ruler above the rows.
+constexpr double kBandTop = 148;
+constexpr double kBandHeight = 26;
+constexpr double kTickTop = 174;
+constexpr double kTickBottom = 192;
+constexpr double kTimeY = 138;
+constexpr double kPhaseY = 206;
+constexpr double kLabelX = 216;
+// Circular view: tick length outside tickR.
+constexpr double kTickLength = 16;
+
+constexpr QStringView kDepTypeNames[] = {u"FS", u"SS", u"FF", u"SF"};
+
+QString d1(double v) { return fixedHalfAway(v, 1); }
+QString d2(double v) { return fixedHalfAway(v, 2); }
+
+QString point2(QPointF p) { return d2(p.x()) + u' ' + d2(p.y()); }
+QString plainPoint(double x, double y) { return plainNumber(x) + u' ' + plainNumber(y); }
+
+// Characters XML 1.0 forbids (most C0 controls, U+FFFE, U+FFFF); surrogates
+// are judged in pairs by the caller.
+bool xmlAllowed(char16_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c < 0xD800) || (c >= 0xE000 && c <= 0xFFFD);
+}
+
+// Dependencies look their ends up by id; the first action with an id wins.
+QHash<QString, const Action *> firstById(const Project &p) {
+    QHash<QString, const Action *> byId;
+    byId.reserve(p.actions.size());
+    for (const Action &a : p.actions)
+        if (!byId.contains(a.id)) byId.insert(a.id, &a);
+    return byId;
+}
+
+} // namespace
+
+SvgWriter::SvgWriter(const Project &project, const Tokens &tokens, ViewMode mode)
+    : _project(project), _tokens(tokens), _mode(mode) {}
+
+QString SvgWriter::build() {
+    _out.reserve(16384 + _project.actions.size() * 1400);
+    _out += u"<svg";
+    _attr(u"xmlns", u"http://www.w3.org/2000/svg");
+    _attr(u"width", plainNumber(kArea.width()));
+    _attr(u"height", plainNumber(kArea.height()));
+    _attr(u"viewBox", u"0 0 "_s + plainNumber(kArea.width()) + u' ' + plainNumber(kArea.height()));
+    _out += u"><defs>";
+    _marker(u"arrow-fs", _tokens.depFs);
+    _marker(u"arrow-ss", _tokens.depSs);
+    _out += u"</defs><g id=\"background\">";
+    _rect(_tokens.bg, 0, 0, kArea.width(), kArea.height());
+    _out += u"</g>";
+    if (_mode == ViewMode::bar) _barView();
+    else _circularView();
+    _out += u"<g id=\"legend\">";
+    const QString cycle = tfmt(_project.units, _project.cycle.durationMs);
+    _text(u"Tamsel · "_s + _project.name + u" · 循环 "_s + cycle + u" = 360°"_s, _tokens.muted, 24, 1412, 13);
+    _out += u"</g></svg>";
+    return _out;
+}
+
+void SvgWriter::_marker(QStringView id, QRgb fill) {
+    _out += u"<marker";
+    _attr(u"id", id);
+    _attr(u"markerWidth", u"10");
+    _attr(u"markerHeight", u"10");
+    _attr(u"refX", u"8");
+    _attr(u"refY", u"3");
+    _attr(u"orient", u"auto");
+    _out += u"><path";
+    _attr(u"d", u"M0,0 L8,3 L0,6 z");
+    _attr(u"fill", _hex(fill));
+    _out += u"/></marker>";
+}
+
+void SvgWriter::_barView() {
+    const BarLayout layout(_project, kArea);
+    const UnitSettings &units = _project.units;
+    const double cycleMs = _project.cycle.durationMs;
+
+    _out += u"<g id=\"ruler\" data-axis=\"angle\">";
+    _rect(_tokens.accent, layout.plotLeft(), kBandTop, layout.span(), kBandHeight, 0, 0.07);
+    for (int a = 0; a <= 360; a += 30) {
+        const double x = layout.xFor(a);
+        _line(_tokens.lineStrong, x, kTickTop, x, kTickBottom);
+        _text(d1(timeValue(units.timeUnit, a / 360.0 * cycleMs)), _tokens.faint, x, kTimeY, 11, u"middle");
+        const QString phase = units.phaseUnit == PhaseUnit::percent ? fixedHalfAway(a / 3.6, 2) + u'%'
+                                                                    : fixedHalfAway(a, 0) + u'°';
+        _text(phase, _tokens.accent, x, kPhaseY, 11, u"middle");
+    }
+
+    _out += u"</g><g id=\"actions\">";
+    const QString unit = unitSuffix(units.timeUnit);
+    for (const Action &a : layout.ordered()) {
+        const QRectF r = layout.rectFor(a);
+        const double ms = a.durationAngle / 360 * cycleMs;
+        _actionGroup(a);
+        _rect(a.color, r.left(), r.top(), r.width(), barGeom::barHeight, 7, 0.92);
+        _text(a.name + u' ' + fixedHalfAway(timeValue(units.timeUnit, ms), _dec(units)) + u' ' + unit,
+              _tokens.onBar, r.left() + 8, r.top() + 15, 12, u"start", u"700");
+        _out += u"</g>";
+    }
+
+    // One label pair per action, row n for the n-th action, even where actions share a lane.
+    _out += u"</g><g id=\"labels\">";
+    for (qsizetype n = 0; n < layout.ordered().size(); ++n) {
+        const Action &a = layout.ordered()[n];
+        const double y = layout.yFor(double(n));
+        _text(a.id + u"  "_s + a.name, _tokens.text, kLabelX, y + 8, 13, u"start", u"600");
+        _text(a.stationId + u" · "_s + a.driver, _tokens.faint, kLabelX, y + 24, 10.5);
+    }
+    _out += u"</g>";
+
+    if (!_project.viewState.showDeps) return;
+    _out += u"<g id=\"dependencies\">";
+    const auto byId = firstById(_project);
+    for (const Action &s : layout.ordered()) {
+        const QRectF to = layout.rectFor(s);
+        for (const Dependency &d : s.deps) {
+            const Action *p = byId.value(d.fromId);
+            if (!p) continue;
+            const QRectF from = layout.rectFor(*p);
+            // Down from the predecessor's middle, across halfway, down into the successor's top.
+            const double x0 = d.type == DepType::fs ? from.right() : from.left();
+            const double y0 = from.top() + barGeom::barHeight / 2;
+            const double y1 = to.top() + 1;
+            const double ym = (y0 + y1) / 2;
+            const double x1 = to.left() + 12;
+            _depPath(d,
+                     u"M "_s + plainPoint(x0, y0) + u" L "_s + plainPoint(x0, ym) + u" L "_s + plainPoint(x1, ym)
+                         + u" L "_s + plainPoint(x1, y1),
+                     u"6 4");
+        }
+    }
+    _out += u"</g>";
+}
+
+void SvgWriter::_circularView() {
+    const CircularLayout layout(_project, kArea);
+    const QPointF c = layout.center();
+    const double th = layout.th();
+
+    // Layers without actions still get a ring, at the innermost radius.
+    _out += u"<g id=\"layers\">";
+    const int top = _project.maxLayer();
+    for (int layer = 0; layer <= top; ++layer)
+        _circle(layer % 2 ? _tokens.ringOdd : _tokens.ringEven, c.x(), c.y(), layout.radiusFor(layer), th);
+
+    _out += u"</g><g id=\"ruler\" data-axis=\"angle\">";
+    for (int a = 0; a < 360; a += 30) {
+        const QPointF inner = polar(c, layout.tickR(), a);
+        const QPointF outer = polar(c, layout.tickR() + kTickLength, a);
+        _line(_tokens.lineStrong, inner.x(), inner.y(), outer.x(), outer.y());
+        const QPointF label = polar(c, layout.tickR() + circularGeom::angleLabelGap, a);
+        _text(QString::number(a) + u'°', _tokens.muted, label.x(), label.y(), 11, u"middle");
+    }
+
+    _out += u"</g><g id=\"actions\">";
+    const QString width = plainNumber(th);
+    for (const Action &a : _project.actions) {
+        const double r = layout.radiusFor(a.layer);
+        const double end = a.startAngle + a.durationAngle;
+        _actionGroup(a);
+        for (const auto &[from, to] : splitArcs(a.startAngle, end)) {
+            _out += u"<path";
+            _attr(u"d", _arc(c, r, from, to));
+            _attr(u"fill", u"none");
+            _attr(u"stroke", _hex(a.color));
+            _attr(u"stroke-width", width);
+            _attr(u"stroke-linecap", u"round");
+            _out += u"/>";
+        }
+        const QPointF mid = polar(c, r, (a.startAngle + end) / 2);
+        _text(a.id + u' ' + a.name, _tokens.onBar, mid.x(), mid.y(), 12, u"middle", u"700");
+        _out += u"</g>";
+    }
+    _out += u"</g>";
+
+    if (!_project.viewState.showDeps) return;
+    _out += u"<g id=\"dependencies\">";
+    const auto byId = firstById(_project);
+    for (const Action &holder : _project.actions) {
+        for (const Dependency &d : holder.deps) {
+            const Action *p = byId.value(d.fromId);
+            const Action *s = byId.value(d.toId);
+            if (!p || !s) continue;
+            const double rP = layout.radiusFor(p->layer), rS = layout.radiusFor(s->layer);
+            const double e = std::min(p->startAngle + p->durationAngle, 360.0);
+            const double f = s->startAngle;
+            // Links that would cross a ring in between go round outside all rings.
+            const bool far = std::abs(double(p->layer) - double(s->layer)) > 1;
+            const double o = far ? layout.rMax() + circularGeom::routeGap : (rP + rS) / 2;
+            const double tipOffset = th / 2 + circularGeom::tipGap;
+            const double t = o >= rS ? rS + tipOffset : rS - tipOffset;
+            const QString radius = plainNumber(o);
+            _depPath(d,
+                     u"M "_s + point2(polar(c, rP, e)) + u" L "_s + point2(polar(c, o, e)) + u" A "_s + radius + u' '
+                         + radius + u" 0 0 "_s + (e <= f ? u'1' : u'0') + u' ' + point2(polar(c, o, f)) + u" L "_s
+                         + point2(polar(c, t, f)),
+                     u"7 5");
+        }
+    }
+    _out += u"</g>";
+}
+
+void SvgWriter::_actionGroup(const Action &a) {
+    const QString id = _esc(a.id);
+    _out += u"<g";
+    _attr(u"id", id);
+    _attr(u"data-action", id);
+    _attr(u"data-start", plainNumber(a.startAngle));
+    _attr(u"data-duration", plainNumber(a.durationAngle));
+    _attr(u"data-layer", QString::number(a.layer));
+    _attr(u"data-station", _esc(a.stationId));
+    _out += u'>';
+}
+
+void SvgWriter::_depPath(const Dependency &d, const QString &path, QStringView dash) {
+    const bool fs = d.type == DepType::fs;
+    _out += u"<path";
+    _attr(u"id", u"dep-"_s + _esc(d.fromId) + u'-' + _esc(d.toId));
+    _attr(u"data-type", kDepTypeNames[int(d.type)]);
+    _attr(u"d", path);
+    _attr(u"fill", u"none");
+    _attr(u"stroke", _hex(fs ? _tokens.depFs : _tokens.depSs));
+    _attr(u"stroke-width", u"2");
+    if (!fs) _attr(u"stroke-dasharray", dash);
+    _attr(u"marker-end", fs ? u"url(#arrow-fs)" : u"url(#arrow-ss)");
+    _out += u"/>";
+}
+
+void SvgWriter::_rect(QRgb fill, double x, double y, double width, double height, double rx, double opacity) {
+    _out += u"<rect";
+    _attr(u"x", d1(x));
+    _attr(u"y", d1(y));
+    _attr(u"width", d1(width));
+    _attr(u"height", d1(height));
+    _attr(u"rx", plainNumber(rx));
+    _attr(u"fill", _hex(fill));
+    _attr(u"opacity", plainNumber(opacity));
+    _out += u"/>";
+}
+
+void SvgWriter::_line(QRgb stroke, double x1, double y1, double x2, double y2) {
+    _out += u"<line";
+    _attr(u"x1", d1(x1));
+    _attr(u"y1", d1(y1));
+    _attr(u"x2", d1(x2));
+    _attr(u"y2", d1(y2));
+    _attr(u"stroke", _hex(stroke));
+    _attr(u"stroke-width", u"1.0");
+    _out += u"/>";
+}
+
+void SvgWriter::_circle(QRgb stroke, double cx, double cy, double r, double width) {
+    _out += u"<circle";
+    _attr(u"cx", d1(cx));
+    _attr(u"cy", d1(cy));
+    _attr(u"r", d1(r));
+    _attr(u"fill", u"none");
+    _attr(u"stroke", _hex(stroke));
+    _attr(u"stroke-width", plainNumber(width));
+    _out += u"/>";
+}
+
+void SvgWriter::_text(QStringView text, QRgb fill, double x, double y, double size, QStringView anchor,
+                      QStringView weight) {
+    _out += u"<text";
+    _attr(u"x", d1(x));
+    _attr(u"y", d1(y));
+    _attr(u"font-family", kFont);
+    _attr(u"font-size", plainNumber(size));
+    _attr(u"fill", _hex(fill));
+    _attr(u"text-anchor", anchor);
+    _attr(u"font-weight", weight);
+    _attr(u"dominant-baseline", u"middle");
+    _out += u'>';
+    _out += _esc(text);
+    _out += u"</text>";
+}
+
+QString SvgWriter::_arc(QPointF center, double r, double a0, double a1) {
+    const QPointF p0 = polar(center, r, a0), p1 = polar(center, r, a1);
+    const QString radius = d1(r);
+    return u"M "_s + d1(p0.x()) + u' ' + d1(p0.y()) + u" A "_s + radius + u' ' + radius + u" 0 "_s
+        + (a1 - a0 > 180 ? u'1' : u'0') + u" 1 "_s + d1(p1.x()) + u' ' + d1(p1.y());
+}
+
+// Escapes markup characters and drops what XML 1.0 cannot carry at all, so a
+// name pasted with control characters still gives a readable document.
+QString SvgWriter::_esc(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'"': out += u"&quot;"; break;
+        default:
+            if (xmlAllowed(c.unicode())) out += c;
+        }
+    }
+    return out;
+}
+
+QString SvgWriter::_hex(QRgb color) {
+    static constexpr char16_t digits[] = u"0123456789abcdef";
+    QString out(7, u'#');
+    const int channels[] = {qRed(color), qGreen(color), qBlue(color)};
+    for (int i = 0; i < 3; ++i) {
+        out[1 + 2 * i] = QChar(digits[channels[i] >> 4]);
+        out[2 + 2 * i] = QChar(digits[channels[i] & 15]);
+    }
+    return out;
+}
+
+void SvgWriter::_attr(QStringView name, QStringView value) {
+    _out += u' ';
+    _out += name;
+    _out += u"=\"";
+    _out += value;
+    _out += u'"';
+}
+
+} // namespace tamsel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/models.h"
+#include "theme/tokens.h"
+
+#include <QPointF>
+#include <QString>
+
+namespace tamsel {
+
+// The chart of one view as a standalone SVG document for a fixed 2560 × 1440
+// area: layered groups, with ids and data attributes on every action and
+// dependency so that other tools can read the chart back out of the picture.
+class SvgWriter {
+public:
+    SvgWriter(const Project &project, const Tokens &tokens, ViewMode mode);
+
+    // The document as one line of UTF-8 text; call once per writer.
+    QString build();
+
+private:
+    void _barView();
+    void _circularView();
+    void _marker(QStringView id, QRgb fill);
+    void _actionGroup(const Action &a);
+    void _depPath(const Dependency &d, const QString &path, QStringView dash);
+
+    void _rect(QRgb fill, double x, double y, double width, double height, double rx = 0, double opacity = 1);
+    void _line(QRgb stroke, double x1, double y1, double x2, double y2);
+    void _circle(QRgb stroke, double cx, double cy, double r, double width);
+    void _text(QStringView text, QRgb fill, double x, double y, double size,
+               QStringView anchor = u"start", QStringView weight = u"400");
+    static QString _arc(QPointF center, double r, double a0, double a1);
+    static QString _esc(QStringView text);
+    static QString _hex(QRgb color);
+
+    void _attr(QStringView name, QStringView value);
+
+    Project _project;
+    Tokens _tokens;
+    ViewMode _mode;
+    QString _out;
+};
+
+} // namespace tamsel
