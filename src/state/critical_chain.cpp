@@ -14,17 +14,31 @@ CriticalChain computeCriticalChain(const ActionList &actions) {
     byId.reserve(n);
     for (int i = 0; i < n; ++i) byId.insert(actions[i].id, i);
     std::vector<int> slotOf(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) slotOf[size_t(i)] = byId.value(actions[i].id);
-    const auto slotOfId = [&](const QString &id) { return byId.value(id, -1); };
-
-    std::vector<int> inDegree(size_t(n), 0);
-    std::vector<std::vector<int>> successors(static_cast<size_t>(n));
+    // The predecessor slot of every link, flat in document order (-1: no such
+    // action); firstLink[i] is where action i's links begin.
+    std::vector<int> firstLink(static_cast<size_t>(n) + 1, 0);
+    std::vector<int> linkFrom;
     for (int i = 0; i < n; ++i) {
-        for (const Dependency &d : actions[i].deps) {
-            const int from = slotOfId(d.fromId);
+        slotOf[size_t(i)] = byId.value(actions[i].id);
+        for (const Dependency &d : actions[i].deps) linkFrom.push_back(byId.value(d.fromId, -1));
+        firstLink[size_t(i) + 1] = int(linkFrom.size());
+    }
+
+    // Successor lists in one array: slot s's successors are
+    // successors[succStart[s] .. succStart[s + 1]), in the order the links were found.
+    std::vector<int> inDegree(static_cast<size_t>(n), 0);
+    std::vector<int> succStart(static_cast<size_t>(n) + 1, 0);
+    for (const int from : linkFrom)
+        if (from >= 0) ++succStart[size_t(from) + 1];
+    for (int s = 0; s < n; ++s) succStart[size_t(s) + 1] += succStart[size_t(s)];
+    std::vector<int> successors(static_cast<size_t>(succStart[size_t(n)]));
+    std::vector<int> fill(succStart.begin(), succStart.end() - 1);
+    for (int i = 0; i < n; ++i) {
+        for (int k = firstLink[size_t(i)]; k < firstLink[size_t(i) + 1]; ++k) {
+            const int from = linkFrom[size_t(k)];
             if (from < 0) continue;
             ++inDegree[size_t(slotOf[size_t(i)])];
-            successors[size_t(from)].push_back(slotOf[size_t(i)]);
+            successors[size_t(fill[size_t(from)]++)] = slotOf[size_t(i)];
         }
     }
 
@@ -34,8 +48,9 @@ CriticalChain computeCriticalChain(const ActionList &actions) {
     for (int i = 0; i < n; ++i)
         if (inDegree[size_t(slotOf[size_t(i)])] == 0) order.push_back(slotOf[size_t(i)]);
     for (size_t head = 0; head < order.size(); ++head) {
-        for (const int s : successors[size_t(order[head])])
-            if (--inDegree[size_t(s)] == 0) order.push_back(s);
+        const int u = order[head];
+        for (int k = succStart[size_t(u)]; k < succStart[size_t(u) + 1]; ++k)
+            if (--inDegree[size_t(successors[size_t(k)])] == 0) order.push_back(successors[size_t(k)]);
     }
     if (int(order.size()) != n) order = slotOf;
 
@@ -45,9 +60,10 @@ CriticalChain computeCriticalChain(const ActionList &actions) {
         const Action &x = actions[u];
         double best = 0;
         int bestPred = -1;
-        for (const Dependency &d : x.deps) {
-            const int from = slotOfId(d.fromId);
+        for (int k = firstLink[size_t(u)]; k < firstLink[size_t(u) + 1]; ++k) {
+            const int from = linkFrom[size_t(k)];
             if (from < 0) continue;
+            const Dependency &d = x.deps[k - firstLink[size_t(u)]];
             const Action &p = actions[from];
             const double start = earliest[size_t(from)];
             double candidate = 0;
@@ -76,13 +92,21 @@ CriticalChain computeCriticalChain(const ActionList &actions) {
         }
     }
 
+    // Walk back from the end; chain predecessors can loop when the links do,
+    // so stop at the first slot seen twice.
+    std::vector<int> walk;
+    std::vector<char> seen(static_cast<size_t>(n), 0);
+    for (int current = end; current >= 0 && !seen[size_t(current)]; current = chainPred[size_t(current)]) {
+        seen[size_t(current)] = 1;
+        walk.push_back(current);
+    }
     CriticalChain chain;
-    // Chain predecessors can loop when the links do; stop at the first repeat.
-    for (int current = end; current >= 0 && !chain.ids.contains(actions[current].id);) {
+    chain.ids.reserve(qsizetype(walk.size()));
+    chain.edges.reserve(qsizetype(walk.size()));
+    for (const int current : walk) {
         chain.ids.insert(actions[current].id);
         const int pred = chainPred[size_t(current)];
         if (pred >= 0) chain.edges.insert(actions[pred].id + QStringLiteral("->") + actions[current].id);
-        current = pred;
     }
     return chain;
 }

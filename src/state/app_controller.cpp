@@ -1,0 +1,462 @@
+#include "state/app_controller.h"
+
+#include "layout/layout.h"
+#include "model/numbers.h"
+#include "persistence/storage.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamsel {
+
+namespace {
+constexpr double kMinZoom = 0.25;
+constexpr double kMaxZoom = 4.0;
+constexpr double kMaxFitBarZoom = 1.0;
+constexpr double kMinDuration = 5;
+constexpr double kMaxZoneAngle = 400;
+
+// Limits v to lo…hi; when a range is empty (an action longer than the cycle,
+// read from a file) the lower bound wins instead of failing.
+double limit(double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); }
+
+double snapped(double angle, double step) { return step > 0 ? std::round(angle / step) * step : angle; }
+} // namespace
+
+AppController::AppController(Storage &storage, QObject *parent) : QObject(parent), _storage(storage) {}
+
+// ---- lifecycle -----------------------------------------------------------------
+
+void AppController::start() {
+    _recomputeCritical();
+    if (_autosaveTimer) return;
+    _autosaveTimer = new QTimer(this);
+    _autosaveTimer->setInterval(kAutosaveIntervalMs);
+    connect(_autosaveTimer, &QTimer::timeout, this, &AppController::_autosave);
+    _autosaveTimer->start();
+}
+
+void AppController::_autosave() {
+    if (_autosavePaused) return;
+    try {
+        _storage.writeAutosave(_project, !_dirty, _path);
+    } catch (...) {
+        // A failing disk must never disturb editing.
+    }
+}
+
+void AppController::markCleanOnExit() {
+    try {
+        _storage.writeAutosave(_project, true, _path);
+    } catch (...) {
+    }
+}
+
+void AppController::setStatus(const QString &text) {
+    _status = text;
+    emit changed();
+}
+
+// ---- selection -----------------------------------------------------------------
+
+void AppController::select(const std::optional<QString> &id, bool toggle) {
+    QStringList ids = _project.viewState.selectedIds;
+    if (!id) ids.clear();
+    else if (toggle && ids.contains(*id)) ids.removeAll(*id);
+    else if (toggle) ids.append(*id);
+    else ids = {*id};
+    _project = _project.copyWith({.viewState = _project.viewState.copyWith({.selectedIds = ids})});
+    emit changed();
+}
+
+// ---- edits -------------------------------------------------------------------------
+
+void AppController::_mutate(const Project &next, const std::optional<QString> &status) {
+    _undo.push_back(_project);
+    if (_undo.size() > size_t(kUndoLimit)) _undo.pop_front();
+    _redo.clear();
+    _project = next;
+    _dirty = true;
+    if (status) _status = *status;
+    _recomputeCritical();
+    emit changed();
+}
+
+void AppController::_recomputeCritical() { _critical = computeCriticalChain(_project.actions); }
+
+std::optional<qsizetype> AppController::_indexOf(const QString &id) const {
+    for (qsizetype i = 0; i < _project.actions.size(); ++i)
+        if (_project.actions[i].id == id) return i;
+    return std::nullopt;
+}
+
+QString AppController::_newActionId(int &n) const {
+    n = int(_project.actions.size()) + 1;
+    QSet<QString> taken;
+    for (const Action &a : _project.actions) taken.insert(a.id);
+    int k = n;
+    while (taken.contains(QStringLiteral("A%1").arg(k))) ++k;
+    return QStringLiteral("A%1").arg(k);
+}
+
+void AppController::addAction(double angle) {
+    int n0 = 0;
+    const QString id = _newActionId(n0);
+    const auto count = _project.actions.size();
+    const int layer = _project.maxLayer() + 1;
+    ActionList actions = _project.actions;
+    actions.append(Action{.id = id,
+                          .name = QStringLiteral("动作 %1").arg(n0),
+                          .stationId = _project.stations.isEmpty() ? QStringLiteral("ST1") : _project.stations[0].id,
+                          .driver = QString(),
+                          .startAngle = limit(angle, 0, 359),
+                          .durationAngle = 45,
+                          .layer = layer,
+                          .color = actionPalette[count % actionPalette.size()],
+                          .row = int(count)});
+    _mutate(_project.copyWith({.actions = actions,
+                               .viewState = _project.viewState.copyWith({.selectedIds = QStringList{id}})}),
+            QStringLiteral("新增 %1（最外层 L%2）").arg(id).arg(layer + 1));
+}
+
+void AppController::deleteAction(const QString &id) {
+    if (_project.actions.size() <= 1) {
+        setStatus(QStringLiteral("至少保留一个动作 / 泳道，无法删除"));
+        return;
+    }
+    if (!_project.actionById(id)) return;
+    ActionList actions;
+    actions.reserve(_project.actions.size());
+    for (const Action &a : _project.actions) {
+        if (a.id == id) continue;
+        const bool linked = std::any_of(a.deps.begin(), a.deps.end(),
+                                        [&](const Dependency &d) { return d.fromId == id || d.toId == id; });
+        if (!linked) {
+            actions.append(a);
+            continue;
+        }
+        QList<Dependency> deps;
+        for (const Dependency &d : a.deps)
+            if (d.fromId != id && d.toId != id) deps.append(d);
+        actions.append(a.copyWith({.deps = deps}));
+    }
+    QStringList selection = _project.viewState.selectedIds;
+    selection.removeAll(id);
+    _mutate(_project.copyWith({.actions = actions,
+                               .viewState = _project.viewState.copyWith({.selectedIds = selection})}),
+            QStringLiteral("删除 ") + id);
+}
+
+void AppController::duplicateSelected() {
+    const Action *source = selected();
+    if (!source) return;
+    int n0 = 0;
+    const QString id = _newActionId(n0);
+    ActionList actions = _project.actions;
+    actions.append(source->copyWith({.id = id,
+                                     .name = source->name + QStringLiteral(" 副本"),
+                                     .startAngle = limit(source->startAngle + 10, 0, 359),
+                                     .layer = _project.maxLayer() + 1,
+                                     .row = int(_project.actions.size()),
+                                     .deps = QList<Dependency>()}));
+    _mutate(_project.copyWith({.actions = actions,
+                               .viewState = _project.viewState.copyWith({.selectedIds = QStringList{id}})}),
+            QStringLiteral("复制 ") + id);
+}
+
+void AppController::alignPhase() {
+    const QStringList &ids = _project.viewState.selectedIds;
+    const Action *first = _project.actionById(selectedId());
+    if (!first) return;
+    const double start = first->startAngle;
+    ActionList actions = _project.actions;
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const Action &a = actions[i];
+        if (ids.contains(a.id))
+            actions.replace(i, a.copyWith({.startAngle = limit(start, 0, 360 - a.durationAngle)}));
+    }
+    _mutate(_project.copyWith({.actions = actions}), QStringLiteral("对齐相位（%1 个动作）").arg(ids.size()));
+}
+
+void AppController::changeLayer(const QString &id, int delta) {
+    const Action *a = _project.actionById(id);
+    if (!a) return;
+    const int layer = std::clamp(a->layer + delta, 0, kMaxLayer);
+    if (layer == a->layer) return;
+    updateAction(id, [&](const Action &x) { return x.copyWith({.layer = layer}); },
+                 QStringLiteral("层 L%1").arg(layer + 1));
+}
+
+void AppController::updateAction(const QString &id, const std::function<Action(const Action &)> &change,
+                                 const std::optional<QString> &status) {
+    ActionList actions = _project.actions;
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        if (actions[i].id == id) actions.replace(i, change(actions[i]));
+    _mutate(_project.copyWith({.actions = actions}), status);
+}
+
+void AppController::setActionStart(const QString &id, double angle) {
+    const Action *a = _project.actionById(id);
+    if (!a) return;
+    const double s = snapped(limit(angle, 0, 360 - a->durationAngle), _project.cycle.snapDeg);
+    updateAction(id, [&](const Action &x) { return x.copyWith({.startAngle = s}); });
+}
+
+void AppController::setActionDuration(const QString &id, double angle) {
+    const Action *a = _project.actionById(id);
+    if (!a) return;
+    double d = snapped(limit(angle, kMinDuration, 360), _project.cycle.snapDeg);
+    if (a->startAngle + d > 360) d = 360 - a->startAngle;
+    updateAction(id, [&](const Action &x) { return x.copyWith({.durationAngle = d}); });
+}
+
+bool AppController::canPlaceInLane(const QString &id, int lane) const {
+    const Action *a = _project.actionById(id);
+    if (!a) return false;
+    for (const Action &o : _project.actions) {
+        if (o.id == id || o.layer != lane) continue;
+        if (angleRangesOverlap(a->startAngle, a->startAngle + a->durationAngle, o.startAngle,
+                               o.startAngle + o.durationAngle))
+            return false;
+    }
+    return true;
+}
+
+void AppController::moveActionLane(const QString &id, int lane) {
+    const Action *a = _project.actionById(id);
+    if (!a) return;
+    lane = std::clamp(lane, 0, kMaxLayer);
+    if (lane == a->layer) return;
+    if (!canPlaceInLane(id, lane)) {
+        setStatus(QStringLiteral("轨道 L%1 在该时间段已有动作，无法放入").arg(lane + 1));
+        return;
+    }
+    updateAction(id, [&](const Action &x) { return x.copyWith({.layer = lane, .row = lane}); },
+                 QStringLiteral("移至轨道 L%1").arg(lane + 1));
+}
+
+void AppController::addDependency(const QString &fromId, const QString &toId, DepType type, double offset) {
+    if (fromId == toId || !_project.actionById(toId)) return;
+    updateAction(
+        toId,
+        [&](const Action &x) {
+            QList<Dependency> deps;
+            for (const Dependency &d : x.deps)
+                if (d.fromId != fromId) deps.append(d);
+            deps.append({fromId, toId, type, offset});
+            return x.copyWith({.deps = deps});
+        },
+        QStringLiteral("添加依赖 %1→%2").arg(fromId, toId));
+}
+
+void AppController::removeDependency(const QString &fromId, const QString &toId) {
+    updateAction(
+        toId,
+        [&](const Action &x) {
+            QList<Dependency> deps;
+            for (const Dependency &d : x.deps)
+                if (d.fromId != fromId) deps.append(d);
+            return x.copyWith({.deps = deps});
+        },
+        QStringLiteral("删除依赖 %1→%2").arg(fromId, toId));
+}
+
+void AppController::setStations(const QList<Station> &stations, const QString &status) {
+    if (stations.isEmpty()) {
+        setStatus(QStringLiteral("至少保留一个工位，无法删除"));
+        return;
+    }
+    QSet<QString> ids;
+    for (const Station &s : stations) ids.insert(s.id);
+    ActionList actions = _project.actions;
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        if (!ids.contains(actions[i].stationId))
+            actions.replace(i, actions[i].copyWith({.stationId = stations[0].id}));
+    _mutate(_project.copyWith({.stations = stations, .actions = actions}), status);
+}
+
+void AppController::setPhaseZones(const QList<PhaseZone> &zones, const QString &status) {
+    _project = _project.copyWith({.phaseZones = zones});
+    _dirty = true;
+    _status = status;
+    emit changed();
+}
+
+void AppController::movePhaseZoneBoundary(int index, bool isStart, double angle) {
+    if (index < 0 || index >= _project.phaseZones.size()) return;
+    QList<PhaseZone> zones = _project.phaseZones;
+    const double a = limit(angle, 0, kMaxZoneAngle);
+    zones[index] = isStart ? zones[index].copyWith({.startAngle = a}) : zones[index].copyWith({.endAngle = a});
+    setPhaseZones(zones, QStringLiteral("调整相位分区"));
+}
+
+void AppController::setUnits(const UnitSettings &units, const std::optional<QString> &status) {
+    _project = _project.copyWith({.units = units});
+    _dirty = true;
+    _status = status.value_or(QStringLiteral("单位设置已更新"));
+    emit changed();
+}
+
+void AppController::setProjectName(const QString &name) {
+    _project = _project.copyWith({.name = name});
+    _dirty = true;
+    _status = QStringLiteral("项目名称已更新");
+    emit changed();
+}
+
+void AppController::setCycleDuration(double ms) {
+    _mutate(_project.copyWith({.cycle = _project.cycle.copyWith({.durationMs = ms})}),
+            QStringLiteral("循环时长 ") + fixedC(ms, 0) + QStringLiteral(" ms"));
+}
+
+// ---- whole documents ---------------------------------------------------------
+
+void AppController::newProject() {
+    const Project demo = Project::demo();
+    Project p;
+    p.name = demo.name;
+    p.stations = demo.stations;
+    p.actions = demo.actions;
+    p.units = _project.units;
+    p.viewState = ViewState{.mode = _project.viewState.mode, .selectedIds = {QStringLiteral("A1")}};
+    p.phaseZones = defaultPhaseZones();
+    _undo.clear();
+    _redo.clear();
+    _project = p;
+    _path.reset();
+    _dirty = true;
+    _status = QStringLiteral("新建项目");
+    _recomputeCritical();
+    emit changed();
+}
+
+void AppController::loadProject(const Project &project, bool dirty, const std::optional<QString> &path) {
+    _undo.clear();
+    _redo.clear();
+    _project = project;
+    _path = path;
+    _dirty = dirty;
+    _status = path ? QStringLiteral("已打开 ") + _baseName(*path) : QStringLiteral("已载入");
+    _recomputeCritical();
+    emit changed();
+}
+
+void AppController::saveAs(const QString &path) {
+    _storage.saveProject(path, _project);
+    _path = path;
+    _dirty = false;
+    _status = QStringLiteral("已保存 ") + _baseName(path);
+    emit changed();
+}
+
+bool AppController::save() {
+    if (!_path) return false;
+    saveAs(*_path);
+    return true;
+}
+
+void AppController::undo() {
+    if (_undo.empty()) return;
+    _redo.push_back(_project);
+    _project = _undo.back();
+    _undo.pop_back();
+    _dirty = true;
+    _status = QStringLiteral("撤销");
+    _recomputeCritical();
+    emit changed();
+}
+
+void AppController::redo() {
+    if (_redo.empty()) return;
+    _undo.push_back(_project);
+    _project = _redo.back();
+    _redo.pop_back();
+    _dirty = true;
+    _status = QStringLiteral("重做");
+    _recomputeCritical();
+    emit changed();
+}
+
+QString AppController::_baseName(const QString &path) {
+    static const QRegularExpression separator(QStringLiteral("[\\\\/]"));
+    return path.section(separator, -1);
+}
+
+// ---- view --------------------------------------------------------------------------
+
+void AppController::_installView(const ViewState &view) {
+    _project = _project.copyWith({.viewState = view});
+    emit changed();
+}
+
+void AppController::setViewFlag(const ViewFlags &f) {
+    _installView(_project.viewState.copyWith({.showDeps = f.showDeps,
+                                              .showRuler = f.showRuler,
+                                              .showPhaseBands = f.showPhaseBands,
+                                              .showRingBg = f.showRingBg,
+                                              .showLayerLabels = f.showLayerLabels}));
+}
+
+void AppController::setViewMode(ViewMode mode) {
+    _status = mode == ViewMode::bar ? QStringLiteral("条形节拍视图") : QStringLiteral("圆周节拍视图");
+    _installView(_project.viewState.copyWith({.mode = mode}));
+}
+
+void AppController::toggleTheme() {
+    _brightness = _brightness == Brightness::light ? Brightness::dark : Brightness::light;
+    emit changed();
+}
+
+void AppController::zoomBy(double factor) {
+    const bool laidOut = _viewSize.width() > 0 && _viewSize.height() > 0;
+    zoomAt(laidOut ? QPointF(_viewSize.width() / 2, _viewSize.height() / 2) : QPointF(0, 0), factor);
+}
+
+void AppController::zoomAt(QPointF point, double factor) {
+    const ViewState &v = _project.viewState;
+    const double next = std::clamp(v.zoom * factor, kMinZoom, kMaxZoom);
+    if (std::abs(next - v.zoom) < 0.0001) return;
+    const double r = next / v.zoom;
+    _installView(v.copyWith({.zoom = next,
+                             .panX = point.x() - (point.x() - v.panX) * r,
+                             .panY = point.y() - (point.y() - v.panY) * r}));
+}
+
+void AppController::panBy(double dx, double dy) {
+    const ViewState &v = _project.viewState;
+    _installView(v.copyWith({.panX = v.panX + dx, .panY = v.panY + dy}));
+}
+
+void AppController::fitView() {
+    const double w = _viewSize.width();
+    const double h = _viewSize.height();
+    if (w <= 0 || h <= 0) {
+        resetView();
+        return;
+    }
+    double zoom = 1, panX = 0, panY = 0;
+    if (_project.viewState.mode == ViewMode::circular) {
+        const CircularLayout layout(_project, _viewSize);
+        const double r = std::max(layout.tickR() + 130, layout.rMax() + 120);
+        const double a = std::min(w - 40, h - 120);
+        zoom = std::clamp(a / (2 * r), kMinZoom, kMaxZoom);
+        panX = w / 2 - layout.center().x() * zoom;
+        panY = h / 2 - layout.center().y() * zoom;
+    } else {
+        const BarLayout layout(_project, _viewSize);
+        const double rows = double(layout.ordered().size());
+        zoom = std::clamp(std::min(w / (layout.plotRight() + 60), h / (layout.yFor(rows) + 40)), kMinZoom,
+                          kMaxFitBarZoom);
+    }
+    _status = QStringLiteral("适应窗口");
+    _installView(_project.viewState.copyWith({.zoom = zoom, .panX = panX, .panY = panY}));
+}
+
+void AppController::resetView() {
+    _status = QStringLiteral("复位视图");
+    _installView(_project.viewState.copyWith({.zoom = 1.0, .panX = 0.0, .panY = 0.0}));
+}
+
+} // namespace tamsel

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "model/models.h"
+#include "state/critical_chain.h"
+#include "theme/tokens.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QSizeF>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace tamsel {
+
+class Storage;
+
+// Display flags of the view state; omitted ones stay as they are.
+struct ViewFlags {
+    std::optional<bool> showDeps;
+    std::optional<bool> showRuler;
+    std::optional<bool> showPhaseBands;
+    std::optional<bool> showRingBg;
+    std::optional<bool> showLayerLabels;
+};
+
+// The single owner of the open document and of what the screens share about
+// it. Every edit is an operation here; each operation notifies once through
+// changed(), except where nothing happens.
+class AppController : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kUndoLimit = 200;
+    static constexpr int kMaxLayer = 63;
+    static constexpr int kAutosaveIntervalMs = 5000;
+
+    explicit AppController(Storage &storage, QObject *parent = nullptr);
+
+    const Project &project() const { return _project; }
+    Brightness brightness() const { return _brightness; }
+    const std::optional<QString> &path() const { return _path; }
+    bool dirty() const { return _dirty; }
+    QSizeF viewSize() const { return _viewSize; }
+    const QString &status() const { return _status; }
+    const QSet<QString> &criticalIds() const { return _critical.ids; }
+    const QSet<QString> &criticalEdges() const { return _critical.edges; }
+    bool canUndo() const { return !_undo.empty(); }
+    bool canRedo() const { return !_redo.empty(); }
+    std::optional<QString> selectedId() const { return _project.viewState.selectedId(); }
+    const Action *selected() const { return _project.actionById(selectedId()); }
+    bool isSelected(const QString &id) const { return _project.viewState.isSelected(id); }
+
+    // Lifecycle.
+    void start();
+    void _autosave();
+    void markCleanOnExit();
+    // Holds autosave ticks back, so a snapshot offered for recovery is not
+    // overwritten before the user has chosen.
+    void setAutosavePaused(bool paused) { _autosavePaused = paused; }
+    void setStatus(const QString &text);
+    // The canvas stores its logical size on every layout; nobody is notified.
+    void setViewSize(QSizeF size) { _viewSize = size; }
+
+    // Selection (no undo step).
+    void select(const std::optional<QString> &id, bool toggle = false);
+
+    // Document edits.
+    void addAction(double angle);
+    void deleteAction(const QString &id);
+    void duplicateSelected();
+    void alignPhase();
+    void changeLayer(const QString &id, int delta);
+    void updateAction(const QString &id, const std::function<Action(const Action &)> &change,
+                      const std::optional<QString> &status = std::nullopt);
+    void setActionStart(const QString &id, double angle);
+    void setActionDuration(const QString &id, double angle);
+    bool canPlaceInLane(const QString &id, int lane) const;
+    void moveActionLane(const QString &id, int lane);
+    void addDependency(const QString &fromId, const QString &toId, DepType type, double offset);
+    void removeDependency(const QString &fromId, const QString &toId);
+    void setStations(const QList<Station> &stations, const QString &status);
+    void setPhaseZones(const QList<PhaseZone> &zones, const QString &status);
+    void movePhaseZoneBoundary(int index, bool isStart, double angle);
+    void setUnits(const UnitSettings &units, const std::optional<QString> &status = std::nullopt);
+    void setProjectName(const QString &name);
+    void setCycleDuration(double ms);
+
+    // Whole documents.
+    void newProject();
+    void loadProject(const Project &project, bool dirty = false, const std::optional<QString> &path = std::nullopt);
+    // Throws StorageError; the fields stay as they were then.
+    void saveAs(const QString &path);
+    // False (and nothing else) when the project has no file yet.
+    bool save();
+    void undo();
+    void redo();
+
+    // How the document is looked at: no undo step, dirty unchanged.
+    void setViewFlag(const ViewFlags &flags);
+    void setViewMode(ViewMode mode);
+    void toggleTheme();
+    void zoomBy(double factor);
+    void zoomAt(QPointF point, double factor);
+    void panBy(double dx, double dy);
+    void fitView();
+    void resetView();
+
+    static QString _baseName(const QString &path);
+
+signals:
+    void changed();
+
+private:
+    void _mutate(const Project &next, const std::optional<QString> &status = std::nullopt);
+    void _recomputeCritical();
+    void _installView(const ViewState &view);
+    QString _newActionId(int &n) const;
+    std::optional<qsizetype> _indexOf(const QString &id) const;
+
+    Storage &_storage;
+    Project _project = Project::demo();
+    Brightness _brightness = Brightness::light;
+    std::optional<QString> _path;
+    bool _dirty = true;
+    QSizeF _viewSize{0, 0};
+    std::deque<Project> _undo;
+    std::deque<Project> _redo;
+    QTimer *_autosaveTimer = nullptr;
+    bool _autosavePaused = false;
+    QString _status = QStringLiteral("就绪");
+    CriticalChain _critical;
+};
+
+} // namespace tamsel

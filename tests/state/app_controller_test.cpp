@@ -1,0 +1,321 @@
+#include "model/models.h"
+#include "persistence/storage.h"
+#include "state/app_controller.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tamsel;
+
+namespace {
+
+class Controller : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _oldAppData = qgetenv("APPDATA");
+        qputenv("APPDATA", _data.path().toUtf8());
+        ASSERT_EQ(_storage.init(), std::nullopt);
+    }
+    void TearDown() override { qputenv("APPDATA", _oldAppData); }
+
+    // A project whose actions are given as (id, start, duration, layer).
+    void load(std::initializer_list<std::tuple<const char *, double, double, int>> actions) {
+        ActionList list;
+        for (auto [id, start, duration, layer] : actions)
+            list.append(Action{.id = QString::fromUtf8(id), .startAngle = start, .durationAngle = duration,
+                               .layer = layer});
+        c.loadProject(Project::demo().copyWith({.actions = list}));
+    }
+    const Action &action(const char *id) { return *c.project().actionById(QString::fromUtf8(id)); }
+
+    QTemporaryDir _data;
+    QByteArray _oldAppData;
+    Storage _storage;
+
+public:
+    AppController c{_storage};
+};
+
+} // namespace
+
+TEST_F(Controller, StartsWithTheDemoUnsaved) {
+    EXPECT_TRUE(c.dirty());
+    EXPECT_EQ(c.path(), std::nullopt);
+    EXPECT_EQ(c.status(), "就绪");
+    EXPECT_EQ(c.project().name, "未命名节拍");
+    c.start();
+    EXPECT_EQ(c.criticalIds(), QSet<QString>({"A1", "A2"}));
+    EXPECT_EQ(c.criticalEdges(), QSet<QString>({"A1->A2"}));
+}
+
+TEST_F(Controller, EveryUndoableEditIsOneStepAndOneNotification) {
+    QSignalSpy spy(&c, &AppController::changed);
+    c.setActionStart("A2", 100);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(c.canUndo());
+    c.setActionStart("A2", 100); // the same value still records a step
+    c.undo();
+    c.undo();
+    EXPECT_EQ(action("A2").startAngle, 80);
+    EXPECT_EQ(c.status(), "撤销");
+    EXPECT_FALSE(c.canUndo());
+    c.redo();
+    EXPECT_EQ(action("A2").startAngle, 100);
+    EXPECT_EQ(c.status(), "重做");
+    EXPECT_TRUE(c.canRedo());
+    c.addAction(10); // a new edit empties redo
+    EXPECT_FALSE(c.canRedo());
+    EXPECT_EQ(spy.count(), 6);
+
+    // Nothing happens (and nobody hears of it) for unknown ids.
+    c.setActionStart("nope", 5);
+    c.changeLayer("A1", -1);
+    EXPECT_EQ(spy.count(), 6);
+}
+
+TEST_F(Controller, UndoHistoryKeepsTwoHundredSteps) {
+    for (int i = 0; i < 201; ++i) c.setActionStart("A1", i % 2 ? 10 : 20);
+    int undos = 0;
+    while (c.canUndo()) {
+        c.undo();
+        ++undos;
+    }
+    EXPECT_EQ(undos, 200);
+    EXPECT_EQ(action("A1").startAngle, 20); // the first step's result; the demo's 0 was dropped
+}
+
+TEST_F(Controller, AddAndDuplicateNameNewActions) {
+    load({{"A1", 0, 10, 0}, {"A3", 20, 10, 2}});
+    c.addAction(400);
+    const Action &a = action("A4");
+    EXPECT_EQ(a.name, "动作 3");
+    EXPECT_EQ(a.startAngle, 359);
+    EXPECT_EQ(a.durationAngle, 45);
+    EXPECT_EQ(a.layer, 3);
+    EXPECT_EQ(a.row, 2);
+    EXPECT_EQ(a.color, actionPalette[2]);
+    EXPECT_EQ(a.stationId, "ST1");
+    EXPECT_EQ(c.project().viewState.selectedIds, QStringList{"A4"});
+    EXPECT_EQ(c.status(), "新增 A4（最外层 L4）");
+
+    c.select(QStringLiteral("A3"));
+    c.duplicateSelected();
+    const Action &copy = action("A5");
+    EXPECT_EQ(copy.startAngle, 30);
+    EXPECT_EQ(copy.layer, 4);
+    EXPECT_EQ(copy.row, 3);
+    EXPECT_EQ(c.status(), "复制 A5");
+}
+
+TEST_F(Controller, DeleteRemovesLinksAndSelection) {
+    c.select(QStringLiteral("A1"));
+    c.select(QStringLiteral("A2"), true);
+    c.deleteAction("A1");
+    EXPECT_EQ(c.project().actions.size(), 1);
+    EXPECT_TRUE(action("A2").deps.isEmpty());
+    EXPECT_EQ(c.project().viewState.selectedIds, QStringList{"A2"});
+    EXPECT_EQ(c.status(), "删除 A1");
+
+    const bool couldUndo = c.canUndo();
+    c.deleteAction("A2");
+    EXPECT_EQ(c.project().actions.size(), 1);
+    EXPECT_EQ(c.status(), "至少保留一个动作 / 泳道，无法删除");
+    c.undo();
+    EXPECT_EQ(c.project().actions.size(), 2);
+    EXPECT_TRUE(couldUndo);
+}
+
+TEST_F(Controller, StartAndDurationAreLimitedAndSnapped) {
+    load({{"A", 100, 60, 0}, {"B", 358, 1, 1}, {"L", 0, 400, 2}});
+    const std::tuple<const char *, bool, double, double> cases[] = {
+        {"A", true, -10, 0},  {"A", true, 350, 300}, {"A", true, 12.5, 13}, {"A", false, 2, 5},
+        {"B", false, 2, 2},   {"A", false, 999, 260}, {"L", true, 50, 0}, // longer than a cycle: pinned at 0
+    };
+    for (auto [id, isStart, input, want] : cases) {
+        isStart ? c.setActionStart(id, input) : c.setActionDuration(id, input);
+        EXPECT_EQ(isStart ? action(id).startAngle : action(id).durationAngle, want) << id << " " << input;
+        if (isStart) c.setActionStart(id, std::string(id) == "A" ? 100 : 0);
+    }
+}
+
+TEST_F(Controller, LaneMovesRefuseOccupiedTimes) {
+    load({{"A", 0, 90, 0}, {"B", 80, 40, 1}, {"C", 200, 30, 2}});
+    c.moveActionLane("A", 80);
+    EXPECT_EQ(action("A").layer, 63);
+    EXPECT_EQ(action("A").row, 63);
+    EXPECT_EQ(c.status(), "移至轨道 L64");
+
+    const auto steps = c.canUndo();
+    c.moveActionLane("A", 1);
+    EXPECT_EQ(action("A").layer, 63);
+    EXPECT_EQ(c.status(), "轨道 L2 在该时间段已有动作，无法放入");
+    EXPECT_TRUE(steps);
+    EXPECT_FALSE(c.canPlaceInLane("A", 1));
+    EXPECT_TRUE(c.canPlaceInLane("A", 2));
+    EXPECT_FALSE(c.canPlaceInLane("missing", 2));
+
+    c.changeLayer("C", 100);
+    EXPECT_EQ(action("C").layer, 63); // no overlap test for changeLayer
+    EXPECT_EQ(c.status(), "层 L64");
+}
+
+TEST_F(Controller, DependenciesReplaceTheSamePredecessor) {
+    QSignalSpy spy(&c, &AppController::changed);
+    c.addDependency("A2", "A2", DepType::ss, 0);
+    c.addDependency("A1", "missing", DepType::ss, 0);
+    EXPECT_EQ(spy.count(), 0);
+    c.addDependency("A1", "A2", DepType::ss, 15);
+    ASSERT_EQ(action("A2").deps.size(), 1);
+    EXPECT_EQ(action("A2").deps[0].type, DepType::ss);
+    EXPECT_EQ(action("A2").deps[0].offsetAngle, 15);
+    EXPECT_EQ(c.status(), "添加依赖 A1→A2");
+    c.removeDependency("A1", "A2");
+    EXPECT_TRUE(action("A2").deps.isEmpty());
+    EXPECT_EQ(c.status(), "删除依赖 A1→A2");
+}
+
+TEST_F(Controller, StationsAlignmentAndCycle) {
+    c.setStations({}, "x");
+    EXPECT_EQ(c.status(), "至少保留一个工位，无法删除");
+    c.setStations({Station{.id = QStringLiteral("ST2"), .name = QStringLiteral("B")}}, QStringLiteral("工位已更新"));
+    EXPECT_EQ(action("A1").stationId, "ST2");
+    EXPECT_EQ(c.status(), "工位已更新");
+
+    c.select(QStringLiteral("A2"));
+    c.select(QStringLiteral("A1"), true);
+    c.alignPhase();
+    EXPECT_EQ(action("A1").startAngle, 80);
+    EXPECT_EQ(c.status(), "对齐相位（2 个动作）");
+
+    c.setCycleDuration(3000);
+    EXPECT_EQ(c.project().cycle.durationMs, 3000);
+    EXPECT_EQ(action("A2").startAngle, 80);
+    EXPECT_EQ(c.status(), "循环时长 3000 ms");
+    c.undo();
+    EXPECT_EQ(c.project().cycle.durationMs, 3600);
+}
+
+TEST_F(Controller, SettingsAreNotUndoableButUndoRestoresThem) {
+    c.setActionStart("A1", 5); // step with the demo units
+    c.setUnits(c.project().units.copyWith({.timeUnit = TimeUnit::ms}));
+    EXPECT_EQ(c.status(), "单位设置已更新");
+    c.setProjectName("线体");
+    c.movePhaseZoneBoundary(0, false, 999);
+    EXPECT_EQ(c.project().phaseZones[0].endAngle, 400);
+    EXPECT_EQ(c.status(), "调整相位分区");
+    QSignalSpy spy(&c, &AppController::changed);
+    c.movePhaseZoneBoundary(7, true, 10);
+    EXPECT_EQ(spy.count(), 0);
+    c.undo();
+    EXPECT_EQ(c.project().units.timeUnit, TimeUnit::s);
+    EXPECT_EQ(c.project().name, "未命名节拍");
+}
+
+TEST_F(Controller, NewLoadAndSave) {
+    QTemporaryDir dir;
+    EXPECT_FALSE(c.save());
+    EXPECT_EQ(c.status(), "就绪");
+
+    const QString path = dir.filePath("sub/线体.tamsel.json");
+    c.saveAs(path);
+    EXPECT_FALSE(c.dirty());
+    EXPECT_EQ(c.path(), path);
+    EXPECT_EQ(c.status(), "已保存 线体.tamsel.json");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), c.project().encode());
+
+    c.setViewMode(ViewMode::circular);
+    EXPECT_FALSE(c.dirty()); // view changes leave the project clean
+    c.setActionStart("A1", 10);
+    EXPECT_TRUE(c.save());
+    EXPECT_FALSE(c.dirty());
+
+    c.newProject();
+    EXPECT_EQ(c.project().cycle.durationMs, 2400);
+    EXPECT_EQ(c.project().viewState.mode, ViewMode::circular);
+    EXPECT_EQ(c.path(), std::nullopt);
+    EXPECT_FALSE(c.canUndo());
+    EXPECT_EQ(c.status(), "新建项目");
+
+    c.loadProject(Project::demo(), false, QStringLiteral("C:\\data/x\\y.tamsel.json"));
+    EXPECT_EQ(c.status(), "已打开 y.tamsel.json");
+    EXPECT_FALSE(c.dirty());
+    c.loadProject(Project::demo(), true);
+    EXPECT_EQ(c.status(), "已载入");
+}
+
+TEST_F(Controller, FailedSaveLeavesEverythingAsItWas) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(c.saveAs(dir.filePath("file/inside.tamsel.json")), StorageError);
+    EXPECT_TRUE(c.dirty());
+    EXPECT_EQ(c.path(), std::nullopt);
+    EXPECT_EQ(c.status(), "就绪");
+}
+
+TEST_F(Controller, ZoomPanAndFit) {
+    QSignalSpy spy(&c, &AppController::changed);
+    c.zoomAt(QPointF(100, 50), 2);
+    EXPECT_EQ(c.project().viewState.panX, -100);
+    EXPECT_EQ(c.project().viewState.panY, -50);
+    c.zoomBy(1.9);
+    EXPECT_DOUBLE_EQ(c.project().viewState.zoom, 3.8); // about (0, 0) before any layout
+    c.zoomBy(1.08);
+    EXPECT_EQ(c.project().viewState.zoom, 4.0);
+    const int before = spy.count();
+    c.zoomBy(1.08);
+    EXPECT_EQ(spy.count(), before);
+    const double panX = c.project().viewState.panX;
+    c.panBy(5, -5);
+    EXPECT_EQ(c.project().viewState.panX, panX + 5);
+
+    c.fitView();
+    EXPECT_EQ(c.status(), "复位视图"); // no canvas yet
+    EXPECT_EQ(c.project().viewState.zoom, 1);
+
+    c.setViewSize({1600, 900});
+    c.fitView();
+    EXPECT_EQ(c.status(), "适应窗口");
+    EXPECT_LE(c.project().viewState.zoom, 1.0);
+    c.setViewMode(ViewMode::circular);
+    EXPECT_EQ(c.status(), "圆周节拍视图");
+    c.fitView();
+    EXPECT_GT(c.project().viewState.zoom, 1.0);
+    EXPECT_FALSE(c.canUndo());
+
+    c.setViewFlag({.showDeps = false});
+    EXPECT_FALSE(c.project().viewState.showDeps);
+    EXPECT_TRUE(c.project().viewState.showRuler);
+    c.toggleTheme();
+    EXPECT_EQ(c.brightness(), Brightness::dark);
+}
+
+TEST_F(Controller, AutosaveTicksWriteTheSnapshotUnlessHeldBack) {
+    const auto session = [&] {
+        QFile f(_storage.sessionFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    c.setAutosavePaused(true);
+    c._autosave();
+    EXPECT_FALSE(QFile::exists(_storage.currentFile()));
+    c.setAutosavePaused(false);
+    c._autosave();
+    EXPECT_TRUE(session().contains(R"("clean":false)"));
+    c.markCleanOnExit();
+    EXPECT_TRUE(session().contains(R"("clean":true)"));
+    QFile snapshot(_storage.currentFile());
+    ASSERT_TRUE(snapshot.open(QIODevice::ReadOnly));
+    EXPECT_EQ(snapshot.readAll(), c.project().encode());
+
+    // Without a data folder autosave is simply off.
+    Storage offline;
+    AppController d(offline);
+    d._autosave();
+    d.markCleanOnExit();
+}
