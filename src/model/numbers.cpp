@@ -10,35 +10,35 @@ namespace tamsel {
 namespace {
 constexpr int kMaxDecimals = 20;
 
-std::string printfFixed(double value, int decimals) {
-    char buf[400];
-    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    if (n >= 0 && n < int(sizeof buf)) return std::string(buf, size_t(n));
-    // Magnitudes near DBL_MAX print ~310 integer digits plus the decimals.
-    std::string big(size_t(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), "%.*f", decimals, value);
-    big.resize(size_t(n));
-    return big;
+// Correctly rounded fixed decimals (ties to even on the exact binary value),
+// exactly what the C library's "%.*f" prints for finite values.
+std::string toFixed(double value, int decimals) {
+    if (!std::isfinite(value)) {
+        char buf[16];
+        const int n = std::snprintf(buf, sizeof buf, "%f", value);
+        return std::string(buf, size_t(n));
+    }
+    char buf[400]; // DBL_MAX has 309 integer digits
+    const char *end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(buf, size_t(end - buf));
 }
 } // namespace
 
 QString fixedC(double value, int decimals) {
-    return QString::fromStdString(printfFixed(value, std::clamp(decimals, 0, kMaxDecimals)));
+    return QString::fromStdString(toFixed(value, std::clamp(decimals, 0, kMaxDecimals)));
 }
 
 QString fixedHalfAway(double value, int decimals) {
     decimals = std::clamp(decimals, 0, kMaxDecimals);
-    if (!std::isfinite(value)) return fixedC(value, decimals);
-    // glibc prints the exact binary value, so 30 more digits show whether the
-    // value lies exactly on a tie (a double cannot come closer than that
-    // without being the tie itself).
-    const std::string exact = printfFixed(std::fabs(value), decimals + 30);
-    const size_t dot = exact.find('.');
-    const std::string tail = exact.substr(dot + 1 + size_t(decimals));
-    const bool tie = tail[0] == '5' && tail.find_first_not_of('0', 1) == std::string::npos;
+    // |v| lies exactly halfway between two d-decimal numbers exactly when
+    // |v| × 2^(d+1) is an odd integer; everything else rounds as usual.
+    const double scaled = std::ldexp(std::fabs(value), decimals + 1);
+    const bool tie = std::isfinite(scaled) && scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0;
     if (!tie) return fixedC(value, decimals);
-    // Round the tie up in magnitude: cut after the kept digits and carry a one.
-    std::string s = exact.substr(0, decimals > 0 ? dot + 1 + size_t(decimals) : dot);
+    // One more decimal is exact (it ends in 5): drop it and carry a one upwards.
+    std::string s = toFixed(std::fabs(value), decimals + 1);
+    s.pop_back();
+    if (decimals == 0) s.pop_back(); // the decimal point
     int i = int(s.size()) - 1;
     for (; i >= 0; --i) {
         if (s[size_t(i)] == '.') continue;
