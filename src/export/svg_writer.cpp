@@ -162,9 +162,16 @@ void SvgWriter::_circularView() {
 
     // Layers without actions still get a ring, at the innermost radius.
     _out += u"<g id=\"layers\">";
-    const int top = _project.maxLayer();
-    for (int layer = 0; layer <= top; ++layer)
+    // One circle per layer value from 0 up; a layer no action has gets the
+    // innermost radius. Past the editor's own limit only the layers that exist
+    // are written, so a hand-edited layer of 2^31 − 1 cannot explode the file.
+    const auto ring = [&](int layer) {
         _circle(layer % 2 ? _tokens.ringOdd : _tokens.ringEven, c.x(), c.y(), layout.radiusFor(layer), th);
+    };
+    const int top = _project.maxLayer();
+    for (int layer = 0; layer <= std::min(top, kMaxLayer); ++layer) ring(layer);
+    for (const int lane : layout.lanes())
+        if (lane > kMaxLayer) ring(lane);
 
     _out += u"</g><g id=\"ruler\" data-axis=\"angle\">";
     for (int a = 0; a < 360; a += 30) {

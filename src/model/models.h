@@ -204,6 +204,8 @@ struct ProjectChanges {
 };
 
 inline const QString kSchemaTag = QStringLiteral("tamsel/1.2");
+// Lanes the editor moves actions into: 0…63. Files may hold any layer.
+constexpr int kMaxLayer = 63;
 
 struct Project {
     QString name = QStringLiteral("未命名");

@@ -183,7 +183,7 @@ void AppController::alignPhase() {
 void AppController::changeLayer(const QString &id, int delta) {
     const Action *a = _project.actionById(id);
     if (!a) return;
-    const int layer = std::clamp(a->layer + delta, 0, kMaxLayer);
+    const int layer = int(std::clamp<qint64>(qint64(a->layer) + delta, 0, kMaxLayer));
     if (layer == a->layer) return;
     updateAction(id, [&](const Action &x) { return x.copyWith({.layer = layer}); },
                  QStringLiteral("层 L%1").arg(layer + 1));

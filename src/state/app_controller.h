@@ -34,7 +34,6 @@ class AppController : public QObject {
 
 public:
     static constexpr int kUndoLimit = 200;
-    static constexpr int kMaxLayer = 63;
     static constexpr int kAutosaveIntervalMs = 5000;
 
     explicit AppController(Storage &storage, QObject *parent = nullptr);

@@ -263,3 +263,10 @@ TEST(SvgWriter, CharactersXmlForbidsAreDroppedFromProjectTexts) {
         EXPECT_NE(find([&](const Node &n) { return n.text == label; }), nodes.end());
     }
 }
+
+TEST(SvgWriter, HugeLayerValuesWriteOnlyTheirOwnRings) {
+    Project p;
+    p.actions = {Action{.id = QStringLiteral("A"), .layer = 0}, Action{.id = QStringLiteral("B"), .layer = 2147483647}};
+    const QString svg = SvgWriter(p, Tokens::light(), ViewMode::circular).build();
+    EXPECT_EQ(svg.count(QStringLiteral("<circle")), 65); // layers 0…63 and the one that exists
+}
