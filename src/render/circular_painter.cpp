@@ -1,0 +1,487 @@
+#include "render/circular_painter.h"
+
+#include "layout/layout.h"
+#include "model/numbers.h"
+#include "model/units.h"
+#include "render/paint_text.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tamsel {
+
+namespace {
+
+// Radii and lengths of the dial's furniture, in logical units; the rings
+// themselves come from CircularLayout.
+namespace dial {
+constexpr double discGap = 10;          // dial disc radius beyond tickR
+constexpr double minHub = 8;            // hub radius when wide rings eat the centre
+constexpr double phaseInset = 16;       // phase ring centre line inside tickR
+constexpr double phaseWidth = 16;
+constexpr double phaseMarkHalf = 13;    // zone boundary marks reach this far either side
+constexpr double timeLabelGap = 48;     // time labels of the tick ring, outside tickR
+constexpr double majorTick = 20;        // every 30°
+constexpr double midTick = 13;          // every 10°
+constexpr double minorTick = 7;         // every 5°
+constexpr double guideInner = 34;
+constexpr double guideOverrun = 6;      // guide ends just past tickR
+constexpr double guideLabelGap = 22;
+constexpr double guideDash = 6;
+constexpr double selectionGap = 8;      // selection line outside the ring edge
+constexpr double nearLabelGap = 10;     // connector label outside the successor ring for short hops
+constexpr double stubLength = 28;       // connector between touching actions
+constexpr double badgeShift = 46;       // critical star left of the connector label
+constexpr double arrowRadiusGap = 72;   // direction arrow outside tickR
+constexpr double arrowLabelGap = 20;    // its label further out
+constexpr double markerGap = 68;        // start marker tip above tickR
+constexpr double markerHeight = 15;
+constexpr double markerHalfWidth = 9;
+constexpr double markerLabelRise = 30;
+} // namespace dial
+
+constexpr QRgb zoneColors[] = {0xFF4CC9F0, 0xFF7C5CFF, 0xFF34D399, 0xFFFFD166, 0xFFF472B6};
+constexpr double degToRad = std::numbers::pi / 180;
+
+using Spans = QList<std::pair<double, double>>;
+
+double mod360(double a) {
+    const double m = std::fmod(a, 360);
+    return m < 0 ? m + 360 : m;
+}
+
+double length(QPointF v) { return std::hypot(v.x(), v.y()); }
+
+// Round caps come with round joins, so a path's corners match its ends.
+QPen pen(const QColor &color, double width, Qt::PenCapStyle cap = Qt::FlatCap) {
+    return QPen(color, width, Qt::SolidLine, cap, cap == Qt::RoundCap ? Qt::RoundJoin : Qt::BevelJoin);
+}
+
+// Qt begins an arc a hair away from the exact point arcPath moves to and joins
+// the two with a sliver of line, whose cap and join show as a notch at the start
+// of a wide stroke. Starting on the arc itself leaves no sliver.
+QPainterPath arc(QPointF c, double r, double a0, double a1) {
+    QPainterPath path = arcPath(c, r, a0, a1);
+    if (path.elementCount() > 1 && path.elementAt(1).isLineTo())
+        path.setElementPositionAt(0, path.elementAt(1).x, path.elementAt(1).y);
+    return path;
+}
+
+double distanceTo(const QRectF &rect, QPointF p) {
+    const double dx = std::max({rect.left() - p.x(), 0.0, p.x() - rect.right()});
+    const double dy = std::max({rect.top() - p.y(), 0.0, p.y() - rect.bottom()});
+    return std::hypot(dx, dy);
+}
+
+// The pieces of the arc from a0 to a1 (either direction) that lie inside rect, in
+// drawing order. Rings of many lanes reach far beyond the canvas, and the
+// rasteriser pays for every unit of a stroke, seen or not.
+Spans visibleSpans(QPointF c, double r, double a0, double a1, const QRectF &rect) {
+    const double lo = std::min(a0, a1), hi = std::max(a0, a1);
+    QList<double> cuts{lo, hi};
+    const auto cut = [&](double a) {
+        for (double x = a + 360 * std::ceil((lo - a) / 360); x < hi; x += 360)
+            if (x > lo) cuts << x;
+    };
+    // Where the circle crosses the lines of the rectangle's sides (x = cx + r sin a, y = cy − r cos a).
+    for (double x : {rect.left(), rect.right()}) {
+        const double s = (x - c.x()) / r;
+        if (std::abs(s) < 1) {
+            cut(std::asin(s) / degToRad);
+            cut(180 - std::asin(s) / degToRad);
+        }
+    }
+    for (double y : {rect.top(), rect.bottom()}) {
+        const double k = (c.y() - y) / r;
+        if (std::abs(k) < 1) {
+            cut(std::acos(k) / degToRad);
+            cut(-std::acos(k) / degToRad);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    Spans spans;
+    for (qsizetype i = 1; i < cuts.size(); ++i) {
+        const double u = cuts[i - 1], v = cuts[i];
+        if (v <= u || !rect.contains(polar(c, r, (u + v) / 2))) continue;
+        if (!spans.isEmpty() && spans.last().second == u) spans.last().second = v;
+        else spans.append({u, v});
+    }
+    if (a1 < a0) {
+        std::reverse(spans.begin(), spans.end());
+        for (auto &[u, v] : spans) std::swap(u, v);
+    }
+    return spans;
+}
+
+QString depLabel(const Dependency &d) {
+    const QString head = d.fromId + u'→' + d.toId + u' ';
+    switch (d.type) {
+    case DepType::sf: return head + QStringLiteral("SF");
+    case DepType::ff: return head + QStringLiteral("FF");
+    case DepType::ss: return head + QStringLiteral("SS+") + fixedC(d.offsetAngle, 0) + u'°';
+    case DepType::fs: break;
+    }
+    return head + QStringLiteral("FS");
+}
+
+// The logical rectangle that can reach the device. Devices give their size in
+// device pixels or in logical ones, both at least the logical size, so this
+// never leaves out what shows. A device that does not know its size yet (a
+// picture being recorded) gets everything.
+QRectF visibleArea(const QPainter &painter, const QTransform &toLogical) {
+    const QSizeF device(painter.device()->width(), painter.device()->height());
+    if (device.isEmpty()) return QRectF(QPointF(-1e9, -1e9), QSizeF(2e9, 2e9));
+    QRectF area = toLogical.mapRect(QRectF(QPointF(), device));
+    if (painter.hasClipping()) area &= painter.clipBoundingRect();
+    return area;
+}
+
+} // namespace
+
+// One paint: the painter, the layout built for it and the logical rectangle
+// that can show on the device.
+struct CircularPainter::Frame {
+    QPainter &painter;
+    const CircularLayout &layout;
+    QRectF area;
+
+    QPointF c() const { return layout.center(); }
+
+    QRectF around(double margin) const { return area.adjusted(-margin, -margin, margin, margin); }
+    bool shows(QPointF p, double reach) const { return distanceTo(area, p) <= reach; }
+
+    // The visible pieces of an arc; cut ends lie beyond the pen's reach of the area.
+    Spans spans(double r, double a0, double a1, const QPen &p) const {
+        return visibleSpans(c(), r, a0, a1, around(p.widthF() / 2 + 2));
+    }
+
+    void strokeArc(double r, double a0, double a1, const QPen &p) const {
+        QPainterPath whole = arc(c(), r, a0, a1);
+        if (whole.elementCount() < 2) return;
+        const Spans s = spans(r, a0, a1, p);
+        if (s.size() == 1 && s[0] == std::pair(a0, a1)) painter.strokePath(whole, p);
+        else strokeSpans(r, s, p);
+    }
+
+    void strokeCircle(double r, const QPen &p) const {
+        Spans s = spans(r, 0, 360, p);
+        if (s.size() == 1 && s[0] == std::pair(0.0, 360.0)) {
+            painter.setPen(p);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(c(), r, r);
+            return;
+        }
+        // A piece running through 0° is one arc, not two butting ends.
+        if (s.size() > 1 && s.first().first == 0 && s.last().second == 360) {
+            s.last().second = 360 + s.first().second;
+            s.removeFirst();
+        }
+        strokeSpans(r, s, p);
+    }
+
+    // One stroke for all pieces, so that nothing is blended twice.
+    void strokeSpans(double r, const Spans &s, const QPen &p) const {
+        QPainterPath path;
+        for (const auto &[u, v] : s) path.addPath(arc(c(), r, u, v));
+        painter.strokePath(path, p);
+    }
+
+    void fillCircle(QPointF centre, double r, const QColor &color) const {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(centre, r, r);
+    }
+};
+
+
+CircularPainter::CircularPainter(PaintInput input) : _in(std::move(input)) {}
+
+void CircularPainter::paint(QPainter &painter, QSizeF size) const {
+    const CircularLayout layout(_in.project, size);
+    bool invertible = false;
+    const QTransform toLogical = painter.worldTransform().inverted(&invertible);
+    if (!invertible) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    Frame f{painter, layout, visibleArea(painter, toLogical)};
+    const ViewState &view = _in.project.viewState;
+
+    _dial(f);
+    if (view.showRingBg) _ringBackgrounds(f);
+    f.fillCircle(f.c(), std::max(circularGeom::innerRadius - layout.ringWidth() / 2, dial::minHub),
+                 color(_in.tokens.dialBg));
+    if (view.showPhaseBands) _phaseRing(f);
+    if (view.showLayerLabels) _ringLabels(f);
+    if (view.showDeps) {
+        // First match in list order, as every id lookup of the document.
+        ActionIndex byId;
+        byId.reserve(_in.project.actions.size());
+        for (const Action &a : _in.project.actions)
+            if (!byId.contains(a.id)) byId.insert(a.id, &a);
+        for (const Action &a : _in.project.actions)
+            for (const Dependency &d : a.deps) _connector(f, d, byId);
+    }
+    int number = 0;
+    for (const Action &a : _in.project.actions) _actionArcs(f, a, ++number);
+    if (_in.guideAngle) _guide(f, *_in.guideAngle);
+    _startMarker(f);
+    _directionArrow(f);
+    if (view.showRuler) _tickRing(f);
+
+    painter.restore();
+}
+
+void CircularPainter::_dial(const Frame &f) const {
+    const double r = f.layout.tickR() + dial::discGap;
+    f.fillCircle(f.c(), r, color(_in.tokens.dialBg));
+    f.strokeCircle(r, pen(color(_in.tokens.lineStrong), 1.2));
+}
+
+void CircularPainter::_ringBackgrounds(const Frame &f) const {
+    const double w = f.layout.ringWidth();
+    const QPen edge = pen(color(_in.tokens.ringEdge), 1);
+    const QList<int> &lanes = f.layout.lanes();
+    for (qsizetype k = 0; k < lanes.size(); ++k) {
+        const double r = f.layout.radiusFor(lanes[k]);
+        f.strokeCircle(r, pen(color(k % 2 ? _in.tokens.ringOdd : _in.tokens.ringEven), w));
+        f.strokeCircle(r - w / 2, edge);
+        f.strokeCircle(r + w / 2, edge);
+    }
+}
+
+void CircularPainter::_phaseRing(const Frame &f) const {
+    const double R = f.layout.tickR() - dial::phaseInset;
+    bool trackDrawn = false;
+    int i = 0;
+    for (const PhaseZone &z : _in.project.phaseZones) {
+        if (!(z.endAngle > z.startAngle)) continue;
+        if (!trackDrawn) {
+            f.strokeCircle(R, pen(color(_in.tokens.track), dial::phaseWidth));
+            trackDrawn = true;
+        }
+        const QRgb zc = zoneColors[i++ % std::size(zoneColors)];
+        for (const auto &[from, to] : splitArcs(z.startAngle, z.endAngle))
+            f.strokeArc(R, from, to, pen(color(zc, 0.85), dial::phaseWidth));
+        const double span = std::clamp(z.endAngle - z.startAngle, 0.0, 360.0);
+        _arcLabel(f, f.c(), z.name, color(_in.tokens.onBar), R, mod360((z.startAngle + z.endAngle) / 2), 11,
+                  std::max(span / 360 * 2 * std::numbers::pi * R - 10, 22.0));
+        for (double a : {z.startAngle, z.endAngle})
+            _dashed(f, polar(f.c(), R - dial::phaseMarkHalf, a), polar(f.c(), R + dial::phaseMarkHalf, a),
+                    color(zc, 0.9));
+    }
+}
+
+void CircularPainter::_ringLabels(const Frame &f) const {
+    const QList<int> &lanes = f.layout.lanes();
+    QList<QList<const Action *>> byLane(lanes.size());
+    for (const Action &a : _in.project.actions) {
+        const int k = f.layout.laneIndexOf(a.layer);
+        if (k >= 0) byLane[k].append(&a);
+    }
+    for (qsizetype k = 0; k < lanes.size(); ++k)
+        _text(f, QStringLiteral("L%1").arg(k + 1), polar(f.c(), f.layout.radiusFor(lanes[k]), _freeAngle(byLane[k])),
+              color(_in.tokens.ringLabel), 10, 700);
+}
+
+void CircularPainter::_connector(const Frame &f, const Dependency &dep, const ActionIndex &byId) const {
+    const Action *P = byId.value(dep.fromId);
+    const Action *S = byId.value(dep.toId);
+    if (!P || !S) return;
+    const QPointF c = f.c();
+    const double w = f.layout.ringWidth();
+    const double rP = f.layout.radiusFor(P->layer), rS = f.layout.radiusFor(S->layer);
+    const double e = std::min(P->startAngle + P->durationAngle, 360.0);
+    const double s = S->startAngle;
+    const bool far = std::abs(double(P->layer) - double(S->layer)) > 1;
+    const double h = far ? f.layout.rMax() + circularGeom::routeGap : (rP + rS) / 2;
+    const double o = h >= rS ? rS + w / 2 + circularGeom::tipGap : rS - w / 2 - circularGeom::tipGap;
+    const QPointF tip = polar(c, o, s);
+    const QColor col = color(dep.type == DepType::fs ? _in.tokens.depFs : _in.tokens.depSs);
+    const bool critical = _in.criticalEdges.contains(dep.fromId + QStringLiteral("->") + dep.toId);
+    const QPen line = pen(col, critical ? 1.2 : dep.type == DepType::fs ? 1.0 : 0.9, Qt::RoundCap);
+    QColor glow = col;
+    glow.setAlphaF(0.2f);
+    const QPen glowPen = pen(glow, 5, Qt::RoundCap);
+
+    QPainterPath path;
+    QPointF direction;
+    double labelR, labelAngle;
+    if (std::abs(s - e) >= 0.5) {
+        // Out to the routing circle, along it, then in to the successor's ring.
+        path.moveTo(polar(c, rP, e));
+        path.lineTo(polar(c, h, e));
+        const Spans route = arc(c, h, e, s).elementCount() < 2 ? Spans() : f.spans(h, e, s, glowPen);
+        for (const auto &[u, v] : route) {
+            if (u == e) path.connectPath(arc(c, h, u, v));
+            else path.addPath(arc(c, h, u, v));
+        }
+        if (route.isEmpty() || route.last().second != s) path.moveTo(polar(c, h, s));
+        path.lineTo(tip);
+        direction = tip - polar(c, h, s);
+        labelR = !far && std::abs(s - e) < 30 ? rS + w / 2 + dial::nearLabelGap : h;
+        labelAngle = (e + s) / 2;
+    } else {
+        // The successor starts where the predecessor ends: a short stub from the routing side.
+        const QPointF from = polar(c, o > rS ? o + dial::stubLength : o - dial::stubLength, s);
+        path.moveTo(from);
+        path.lineTo(tip);
+        direction = tip - from;
+        labelR = (rP + rS) / 2;
+        labelAngle = s;
+    }
+
+    if (critical) f.painter.strokePath(path, glowPen);
+    f.painter.strokePath(path, line);
+    _arrow(f, tip, direction, col);
+    _arcLabel(f, c, depLabel(dep), col, labelR, labelAngle, 10,
+              std::clamp(2 * std::numbers::pi * labelR * 0.9, 40.0, 200.0));
+    if (critical) {
+        const QPointF badge = polar(c, labelR, labelAngle) - QPointF(dial::badgeShift, 0);
+        f.fillCircle(badge, 7, color(_in.tokens.critical));
+        _text(f, QStringLiteral("★"), badge, color(_in.tokens.onCritical), 9, 700);
+    }
+}
+
+void CircularPainter::_actionArcs(const Frame &f, const Action &action, int number) const {
+    const double r = f.layout.radiusFor(action.layer);
+    const double w = f.layout.ringWidth();
+    const bool wraps = action.wrap();
+    const QRgb rgb = action.color;
+    const Qt::PenCapStyle cap = wraps ? Qt::FlatCap : Qt::RoundCap;
+    const auto ranges = splitArcs(action.startAngle, action.startAngle + action.durationAngle);
+
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        const auto [from, to] = ranges[i];
+        if (wraps && i == 1) {
+            // The part beyond 360°: faded, then laid over again.
+            f.strokeArc(r, from, to, pen(color(rgb, _in.tokens.wrapOpacity), w, cap));
+            f.strokeArc(r, from, to, pen(color(rgb, 0.9), w, cap));
+        } else {
+            f.strokeArc(r, from, to, pen(color(rgb), w, cap));
+        }
+    }
+    if (_in.criticalIds.contains(action.id))
+        for (const auto &[from, to] : ranges) f.strokeArc(r, from, to, pen(color(_in.tokens.critical), 2));
+    if (_in.selectedIds.contains(action.id))
+        for (const auto &[from, to] : ranges)
+            f.strokeArc(r + w / 2 + dial::selectionGap, from, to, pen(color(_in.tokens.accent), 1.6));
+
+    const double visible = std::clamp(wraps ? 360 - action.startAngle : action.durationAngle, 0.0, 360.0);
+    _arcLabel(f, f.c(), QStringLiteral("%1. %2 %3").arg(number).arg(action.id, action.name), color(_in.tokens.onBar),
+              r, action.startAngle + action.durationAngle / 2, 11,
+              std::max(2 * std::numbers::pi * r * visible / 360 - 12, 20.0));
+}
+
+void CircularPainter::_guide(const Frame &f, double g) const {
+    const QColor accent = color(_in.tokens.accent);
+    const double tickR = f.layout.tickR();
+    _dashed(f, polar(f.c(), dial::guideInner, g), polar(f.c(), tickR + dial::guideOverrun, g), accent, dial::guideDash);
+    _text(f, fixedC(g, 1) + u'°', polar(f.c(), tickR + dial::guideLabelGap, g), accent, 11, 700);
+}
+
+void CircularPainter::_startMarker(const Frame &f) const {
+    const QPointF c = f.c();
+    const double y0 = c.y() - f.layout.tickR() - dial::markerGap;
+    const double top = y0 - dial::markerHeight;
+    f.painter.setPen(Qt::NoPen);
+    f.painter.setBrush(color(_in.tokens.accent));
+    f.painter.drawPolygon(
+        QPolygonF{{c.x(), y0}, {c.x() - dial::markerHalfWidth, top}, {c.x() + dial::markerHalfWidth, top}});
+    _text(f, QStringLiteral("0° · 12 点钟"), {c.x(), y0 - dial::markerLabelRise}, color(_in.tokens.accent), 11, 600);
+}
+
+void CircularPainter::_directionArrow(const Frame &f) const {
+    const double A = f.layout.tickR() + dial::arrowRadiusGap;
+    const QColor col = color(_in.tokens.accent2);
+    f.painter.strokePath(arc(f.c(), A, 25, 60), pen(col, 1.8, Qt::RoundCap));
+    // Along the clockwise tangent at 60°.
+    _arrow(f, polar(f.c(), A, 60), {std::cos(60 * degToRad), std::sin(60 * degToRad)}, col, 7, 3.5);
+    _text(f, QStringLiteral("顺时针 CW"), polar(f.c(), A + dial::arrowLabelGap, 42), col, 10, 600);
+}
+
+void CircularPainter::_tickRing(const Frame &f) const {
+    const QPointF c = f.c();
+    const double R = f.layout.tickR();
+    const QPen major = pen(color(_in.tokens.lineStrong), 1.4);
+    const QPen minor = pen(color(_in.tokens.line), 1);
+    const TimeUnit unit = _in.project.units.timeUnit;
+    const double cycleMs = _in.project.cycle.durationMs;
+    for (int a = 0; a < 360; a += 5) {
+        const bool isMajor = a % 30 == 0;
+        const double len = isMajor ? dial::majorTick : a % 10 == 0 ? dial::midTick : dial::minorTick;
+        f.painter.setPen(isMajor ? major : minor);
+        f.painter.drawLine(polar(c, R, a), polar(c, R + len, a));
+        if (!isMajor) continue;
+        const bool quarter = a % 90 == 0;
+        _text(f, QString::number(a) + u'°', polar(c, R + circularGeom::angleLabelGap, a),
+              color(quarter ? _in.tokens.accent : _in.tokens.muted), 10, quarter ? 700 : 400);
+        _text(f, fixedC(timeValue(unit, a / 360.0 * cycleMs), unit == TimeUnit::ms ? 0 : 1),
+              polar(c, R + dial::timeLabelGap, a), color(_in.tokens.muted), 10);
+    }
+}
+
+void CircularPainter::_text(const Frame &f, const QString &text, QPointF point, const QColor &color, double size,
+                            int weight) const {
+    drawText(f.painter, text, point, color, size, weight, TextAlign::center);
+}
+
+void CircularPainter::_arcLabel(const Frame &f, QPointF c, const QString &text, const QColor &color, double radius,
+                                double angle, double size, double maxWidth) const {
+    const QPointF p = polar(c, radius, angle);
+    if (!f.shows(p, maxWidth / 2 + size)) return;
+    // Upright on the lower half: turned half a turn so it reads counter-clockwise there.
+    const double m = mod360(angle);
+    const bool flipped = m > 90 && m < 270;
+    f.painter.save();
+    f.painter.translate(p);
+    f.painter.rotate(angle + (flipped ? 180 : 0));
+    _text(f, elided(f.painter, text, size, 700, maxWidth), {0, 0}, color, size, 700);
+    f.painter.restore();
+}
+
+void CircularPainter::_dashed(const Frame &f, QPointF from, QPointF to, const QColor &color, double dash) const {
+    const QPointF d = to - from;
+    const double len = length(d);
+    if (len == 0) return;
+    const QPointF u = d / len;
+    QPainterPath path;
+    // Dash and gap of equal length from the first point; the last dash stops at the second.
+    for (double s = 0; s < len; s += 2 * dash) {
+        path.moveTo(from + u * s);
+        path.lineTo(from + u * std::min(s + dash, len));
+    }
+    f.painter.strokePath(path, pen(color, 1.4, Qt::RoundCap));
+}
+
+void CircularPainter::_arrow(const Frame &f, QPointF tip, QPointF direction, const QColor &color, double headLength,
+                             double halfWidth) const {
+    const double n = length(direction);
+    if (n < 0.001) return;
+    const QPointF u = direction / n;
+    const QPointF base = tip - u * headLength;
+    const QPointF side = QPointF(-u.y(), u.x()) * halfWidth;
+    f.painter.setPen(Qt::NoPen);
+    f.painter.setBrush(color);
+    f.painter.drawPolygon(QPolygonF{tip, base + side, base - side});
+}
+
+double CircularPainter::_freeAngle(const QList<const Action *> &lane) {
+    for (double a : {270, 278, 262, 286, 254, 294, 246, 302, 238, 310})
+        if (std::none_of(lane.begin(), lane.end(), [a](const Action *x) { return _inArc(*x, a); })) return a;
+    return 270;
+}
+
+bool CircularPainter::_inArc(const Action &action, double angle) {
+    const double m = mod360(angle);
+    const double s = action.startAngle, t = action.startAngle + action.durationAngle;
+    if (t > 360) return m >= s - 0.5 || m <= t - 360 + 0.5;
+    return s - 0.5 <= m && m <= t + 0.5;
+}
+
+} // namespace tamsel

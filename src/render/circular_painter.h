@@ -1,0 +1,54 @@
+#pragma once
+
+#include "render/paint_input.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+namespace tamsel {
+
+class CircularLayout;
+
+// The circular view: one concentric ring per lane, every action an arc on its
+// ring, 0° at twelve o'clock running clockwise. Paints in logical units.
+class CircularPainter {
+public:
+    explicit CircularPainter(PaintInput input);
+
+    void paint(QPainter &painter, QSizeF size) const;
+
+private:
+    struct Frame;
+    using ActionIndex = QHash<QString, const Action *>;
+
+    void _dial(const Frame &f) const;
+    void _ringBackgrounds(const Frame &f) const;
+    void _phaseRing(const Frame &f) const;
+    void _ringLabels(const Frame &f) const;
+    void _connector(const Frame &f, const Dependency &dep, const ActionIndex &byId) const;
+    void _actionArcs(const Frame &f, const Action &action, int number) const;
+    void _guide(const Frame &f, double angle) const;
+    void _startMarker(const Frame &f) const;
+    void _directionArrow(const Frame &f) const;
+    void _tickRing(const Frame &f) const;
+
+    void _text(const Frame &f, const QString &text, QPointF point, const QColor &color, double size,
+               int weight = 400) const;
+    void _arcLabel(const Frame &f, QPointF c, const QString &text, const QColor &color, double radius, double angle,
+                   double size, double maxWidth) const;
+    void _dashed(const Frame &f, QPointF from, QPointF to, const QColor &color, double dash = 3) const;
+    void _arrow(const Frame &f, QPointF tip, QPointF direction, const QColor &color, double headLength = 6,
+                double halfWidth = 3) const;
+    static double _freeAngle(const QList<const Action *> &lane);
+    static bool _inArc(const Action &action, double angle);
+
+    PaintInput _in;
+};
+
+} // namespace tamsel

@@ -1,0 +1,210 @@
+#include "render/circular_painter.h"
+
+#include "layout/layout.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+
+using namespace tamsel;
+
+namespace {
+
+const QSizeF kSize(1600, 900);
+
+// Nameless, so that labels stay short and clear of the probes.
+Action act(const char *id, int layer, double start, double duration, QRgb c = 0xFFE63946,
+           QList<Dependency> deps = {}) {
+    return Action{.id = QString::fromLatin1(id), .name = QString(), .startAngle = start, .durationAngle = duration,
+                  .layer = layer, .color = c, .deps = deps};
+}
+
+Project chart(QList<Action> actions, bool ringBg = true) {
+    Project p;
+    p.actions = ActionList(actions);
+    p.viewState.showRingBg = ringBg;
+    return p;
+}
+
+// Paints a chart of the given logical size, shown through view (zoom and pan).
+QImage render(const PaintInput &in, QSizeF size = kSize, const QTransform &view = {}) {
+    QImage img(kSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(1);
+    img.fill(in.tokens.canvasBg);
+    QPainter painter(&img);
+    painter.setTransform(view);
+    CircularPainter(in).paint(painter, size);
+    return img;
+}
+
+int distance(const QColor &a, const QColor &b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+QColor blend(const QColor &under, QRgb over, double alpha) {
+    const QColor o = QColor::fromRgb(over);
+    auto mix = [alpha](int u, int v) { return int(std::lround(u + (v - u) * alpha)); };
+    return QColor(mix(under.red(), o.red()), mix(under.green(), o.green()), mix(under.blue(), o.blue()));
+}
+
+// The pixel near p whose centre lies closest to a thin line (miss = distance
+// from the line), so one-pixel-wide marks are read where they cover a whole pixel.
+QColor onLine(const QImage &img, QPointF p, const std::function<double(QPointF)> &miss) {
+    QPoint best;
+    double bestMiss = std::numeric_limits<double>::max();
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint px(int(std::floor(p.x())) + dx, int(std::floor(p.y())) + dy);
+            const double m = miss(QPointF(px) + QPointF(0.5, 0.5));
+            if (m < bestMiss) bestMiss = m, best = px;
+        }
+    return img.pixelColor(best);
+}
+
+QColor onCircle(const QImage &img, QPointF c, double r, double angle) {
+    return onLine(img, polar(c, r, angle),
+                  [&](QPointF q) { return std::abs(std::hypot(q.x() - c.x(), q.y() - c.y()) - r); });
+}
+
+QColor onRadius(const QImage &img, QPointF c, double r, double angle) {
+    const QPointF u = polar({0, 0}, 1, angle);
+    return onLine(img, polar(c, r, angle),
+                  [&](QPointF q) { return std::abs((q.x() - c.x()) * u.y() - (q.y() - c.y()) * u.x()); });
+}
+
+} // namespace
+
+TEST(CircularPainter, ArcOnItsRingInActionColour) {
+    const Project p = chart({act("A1", 0, 20, 180), act("A2", 1, 0, 40, 0xFF2E86DE)});
+    const CircularLayout layout(p, kSize);
+    const QImage img = render({.project = p});
+    const Tokens &t = Tokens::light();
+    auto at = [&](int layer, double angle) {
+        return img.pixelColor(polar(layout.center(), layout.radiusFor(layer), angle).toPoint());
+    };
+    EXPECT_LE(distance(at(0, 45), QColor::fromRgb(0xFFE63946)), 2);
+    EXPECT_LE(distance(at(0, 180), QColor::fromRgb(0xFFE63946)), 2);
+    // Not on the rest of its ring, nor on the next lane's ring at its angles.
+    EXPECT_LE(distance(at(0, 250), QColor::fromRgb(t.ringEven)), 2);
+    EXPECT_LE(distance(at(1, 90), QColor::fromRgb(t.ringOdd)), 2);
+}
+
+TEST(CircularPainter, PartBeyond360FadedThenOverlaidWithButtEnds) {
+    // Ring backgrounds off: the arc lies on the dial.
+    const Project p = chart({act("A1", 0, 300, 100)}, false);
+    const CircularLayout layout(p, kSize);
+    for (const Tokens *t : {&Tokens::light(), &Tokens::dark()}) {
+        const QImage img = render({.project = p, .tokens = *t});
+        const QColor dial = QColor::fromRgb(t->dialBg);
+        auto at = [&](double angle) {
+            return img.pixelColor(polar(layout.center(), layout.radiusFor(0), angle).toPoint());
+        };
+        EXPECT_LE(distance(at(310), QColor::fromRgb(0xFFE63946)), 2);
+        EXPECT_LE(distance(at(25), blend(blend(dial, 0xFFE63946, t->wrapOpacity), 0xFFE63946, 0.9)), 3);
+        // Round caps would reach about 9° past both ends at this radius.
+        EXPECT_LE(distance(at(295), dial), 2);
+        EXPECT_LE(distance(at(45), dial), 2);
+    }
+}
+
+TEST(CircularPainter, CriticalAndSelectedMarks) {
+    const Project p = chart({act("A1", 0, 0, 200)});
+    const CircularLayout layout(p, kSize);
+    const QPointF c = layout.center();
+    const double r = layout.radiusFor(0), outside = r + layout.ringWidth() / 2 + 8;
+    Tokens tokens = Tokens::light();
+    tokens.critical = 0xFF00C040; // tell the critical line apart from the accent
+    const QSet<QString> a1{QStringLiteral("A1")};
+
+    const QImage plain = render({.project = p, .tokens = tokens});
+    const QImage critical = render({.project = p, .tokens = tokens, .criticalIds = a1});
+    const QImage selected = render({.project = p, .tokens = tokens, .selectedIds = a1});
+    for (double angle : {12.0, 178.0}) { // clear of the label at 100°
+        EXPECT_LE(distance(onCircle(plain, c, r, angle), QColor::fromRgb(0xFFE63946)), 2) << angle;
+        EXPECT_LE(distance(onCircle(critical, c, r, angle), QColor::fromRgb(tokens.critical)), 12) << angle;
+        EXPECT_LE(distance(onCircle(plain, c, outside, angle), QColor::fromRgb(tokens.dialBg)), 2) << angle;
+        EXPECT_LE(distance(onCircle(selected, c, outside, angle), QColor::fromRgb(tokens.accent)), 12) << angle;
+    }
+    // The selection line follows the arc only.
+    EXPECT_LE(distance(onCircle(selected, c, outside, 260), QColor::fromRgb(tokens.dialBg)), 2);
+}
+
+TEST(CircularPainter, GuideIsADashedRadius) {
+    const Project p = chart({act("A1", 0, 0, 40)});
+    const CircularLayout layout(p, kSize);
+    const QPointF c = layout.center();
+    const QColor accent = QColor::fromRgb(Tokens::light().accent);
+    const QImage none = render({.project = p});
+    const QImage guided = render({.project = p, .guideAngle = 200});
+    auto at = [&](const QImage &img, double r) { return img.pixelColor(polar(c, r, 200).toPoint()); };
+    // Dashes of 6 with gaps of 6 from radius 34: the first dash spans 34…40, the first gap 40…46.
+    EXPECT_LE(distance(onRadius(guided, c, 37, 200), accent), 12);
+    EXPECT_LE(distance(onRadius(guided, c, 37 + 5 * 12, 200), accent), 12);
+    EXPECT_GT(distance(at(guided, 43), accent), 60);
+    EXPECT_GT(distance(at(none, 37), accent), 60);
+}
+
+TEST(CircularPainter, RingBackgroundsFollowTheirFlag) {
+    const Tokens &t = Tokens::light();
+    for (bool on : {true, false}) {
+        const Project p = chart({act("A1", 0, 0, 40), act("A2", 1, 0, 40)}, on);
+        const CircularLayout layout(p, kSize);
+        const QImage img = render({.project = p});
+        auto at = [&](int layer) {
+            return img.pixelColor(polar(layout.center(), layout.radiusFor(layer), 200).toPoint());
+        };
+        EXPECT_LE(distance(at(0), QColor::fromRgb(on ? t.ringEven : t.dialBg)), 2) << on;
+        EXPECT_LE(distance(at(1), QColor::fromRgb(on ? t.ringOdd : t.dialBg)), 2) << on;
+    }
+}
+
+TEST(CircularPainter, ConnectorsRouteBetweenOrAroundRings) {
+    // The predecessor ends at 40°, the successor starts at 130°. Drawn at zoom 2 so
+    // that the thin connector covers whole pixels.
+    struct Case { int toLayer; DepType type; bool around; };
+    const Case cases[] = {{1, DepType::fs, false}, {3, DepType::fs, true}, {1, DepType::sf, false}};
+    const Tokens &t = Tokens::light();
+    const double zoom = 2;
+    for (const Case &k : cases) {
+        const Dependency dep{QStringLiteral("A1"), QStringLiteral("A2"), k.type, 0};
+        const Project p = chart({act("A1", 0, 0, 40), act("A2", k.toLayer, 130, 40, 0xFFE63946, {dep}),
+                                 act("A3", 2, 300, 20)},
+                                false);
+        const CircularLayout layout(p, kSize / zoom);
+        const QPointF c = layout.center() * zoom;
+        const double between = (layout.radiusFor(0) + layout.radiusFor(k.toLayer)) / 2 * zoom;
+        const double around = (layout.rMax() + 24) * zoom;
+        const QImage img = render({.project = p}, kSize / zoom, QTransform::fromScale(zoom, zoom));
+        const QColor want = QColor::fromRgb(k.type == DepType::fs ? t.depFs : t.depSs);
+        // Clear of the label, which sits on the route at 85°.
+        EXPECT_LE(distance(onCircle(img, c, k.around ? around : between, 55), want), 24) << k.toLayer;
+        EXPECT_LE(distance(onCircle(img, c, k.around ? between : around, 55), QColor::fromRgb(t.dialBg)), 2)
+            << k.toLayer;
+    }
+}
+
+TEST(CircularPainter, ZoomedInDrawsWhatReachesTheDevice) {
+    // At zoom 8 the device shows the top half of ring 0, whose visible part runs through 0°.
+    const Project p = chart({act("A1", 0, 300, 100)});
+    const CircularLayout layout(p, kSize);
+    const double zoom = 8;
+    const QPointF pan = QPointF(800, 450) - polar(layout.center(), layout.radiusFor(0), 0) * zoom;
+    const QImage img = render({.project = p}, kSize, QTransform(zoom, 0, 0, zoom, pan.x(), pan.y()));
+    const Tokens &t = Tokens::light();
+    auto at = [&](double angle) {
+        return img.pixelColor((polar(layout.center(), layout.radiusFor(0), angle) * zoom + pan).toPoint());
+    };
+    EXPECT_LE(distance(at(330), QColor::fromRgb(0xFFE63946)), 2);
+    EXPECT_LE(distance(at(20), blend(blend(QColor::fromRgb(t.ringEven), 0xFFE63946, t.wrapOpacity), 0xFFE63946, 0.9)),
+              3);
+    for (double ringOnly : {280.0, 60.0, 85.0})
+        EXPECT_LE(distance(at(ringOnly), QColor::fromRgb(t.ringEven)), 2) << ringOnly;
+}
