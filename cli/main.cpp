@@ -1,13 +1,20 @@
 // tamsel-cli: headless use of the editor's own code, for charts kept in
-// version control and documents generated in batch.
+// version control and documents generated in batch. It never touches the
+// data folder or the autosave files.
 
+#include "export/svg_writer.h"
 #include "model/models.h"
+#include "persistence/safe_write.h"
+#include "persistence/storage.h"
+#include "render/canvas_paint.h"
+#include "state/app_controller.h"
 #include "state/critical_chain.h"
 #include "state/cycle_stats.h"
 
-#include <QCoreApplication>
+#include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -26,17 +33,43 @@ const char *const kUsageText =
     "usage:\n"
     "  tamsel-cli validate FILE\n"
     "  tamsel-cli format FILE [-o OUT]\n"
-    "  tamsel-cli stats FILE\n";
+    "  tamsel-cli stats FILE\n"
+    "  tamsel-cli export-svg FILE OUT [--view bar|circular] [--theme light|dark]\n"
+    "  tamsel-cli export-png FILE OUT [--view bar|circular] [--theme light|dark] [--size WxH] [--fit]\n";
 
 void err(const QString &text) {
     std::fputs(text.toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
 }
 
-int usage() {
-    std::fputs(kUsageText, stderr);
-    return kUsage;
-}
+// Thrown for wrong arguments; main prints the usage.
+struct UsageError {};
+
+// The arguments of one command: positional ones in order, and --options.
+struct Args {
+    QStringList positional;
+    QHash<QString, QString> options;
+
+    // Splits args; `valued` options take the next argument, `flags` none.
+    Args(const QStringList &args, const QStringList &valued, const QStringList &flags = {}) {
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            const QString &a = args[i];
+            if (valued.contains(a) && i + 1 < args.size()) options.insert(a, args[++i]);
+            else if (flags.contains(a)) options.insert(a, {});
+            else if (a.startsWith(u'-')) throw UsageError{};
+            else positional.append(a);
+        }
+    }
+    void expect(qsizetype min, qsizetype max) const {
+        if (positional.size() < min || positional.size() > max) throw UsageError{};
+    }
+    // The option's value among `choices`, or none when the option is absent.
+    std::optional<QString> choice(const QString &name, const QStringList &choices) const {
+        if (!options.contains(name)) return std::nullopt;
+        if (!choices.contains(options[name])) throw UsageError{};
+        return options[name];
+    }
+};
 
 // Reads and decodes FILE; on failure prints why and gives the exit code.
 std::optional<Project> load(const QString &path, int &exitCode) {
@@ -56,74 +89,135 @@ std::optional<Project> load(const QString &path, int &exitCode) {
     }
 }
 
-// Replaces OUT whole (temporary file + rename), or writes to stdout when OUT is empty.
-bool writeOut(const QString &out, const QByteArray &bytes) {
+// Replaces OUT whole, or writes to stdout when OUT is empty.
+int writeOut(const QString &out, const QByteArray &bytes) {
     if (out.isEmpty()) {
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        return std::fflush(stdout) == 0;
+        return std::fflush(stdout) == 0 ? kOk : kFailed;
     }
-    QSaveFile f(out);
-    if (!f.open(QIODevice::WriteOnly)) {
-        err(QStringLiteral("%1: %2").arg(out, f.errorString()));
-        return false;
+    try {
+        writeFileAtomic(out, bytes);
+        return kOk;
+    } catch (const StorageError &e) {
+        err(e.message());
+        return kFailed;
     }
-    if (f.write(bytes) != bytes.size()) {
-        err(QStringLiteral("%1: %2").arg(out, f.errorString()));
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        err(QStringLiteral("%1: %2").arg(out, f.errorString()));
-        return false;
-    }
-    return true;
 }
 
-int validate(const QStringList &args) {
-    if (args.size() != 1) return usage();
-    int code = kOk;
-    load(args[0], code);
-    return code;
-}
-
-int format(const QStringList &args) {
-    QString file, out;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("-o") && i + 1 < args.size()) out = args[++i];
-        else if (file.isEmpty() && !args[i].startsWith(u'-')) file = args[i];
-        else return usage();
-    }
-    if (file.isEmpty()) return usage();
+// Loads FILE and hands the project to `run`, which gives the exit code.
+int withProject(const QString &file, const std::function<int(const Project &)> &run) {
     int code = kOk;
     const auto project = load(file, code);
-    if (!project) return code;
-    return writeOut(out, project->encode()) ? kOk : kFailed;
+    return project ? run(*project) : code;
 }
 
-int stats(const QStringList &args) {
-    if (args.size() != 1) return usage();
-    int code = kOk;
-    const auto project = load(args[0], code);
-    if (!project) return code;
-    QByteArray out;
-    for (const StatRow &row : cycleStats(*project, computeCriticalChain(project->actions).ids))
-        out += row.label.toUtf8() + '\t' + row.value.toUtf8() + '\n';
-    return writeOut({}, out) ? kOk : kFailed;
+ViewMode viewOf(const Args &args, const Project &p) {
+    const auto view = args.choice(QStringLiteral("--view"), {QStringLiteral("bar"), QStringLiteral("circular")});
+    if (!view) return p.viewState.mode;
+    return *view == QLatin1String("circular") ? ViewMode::circular : ViewMode::bar;
+}
+
+const Tokens &tokensOf(const Args &args) {
+    const auto theme = args.choice(QStringLiteral("--theme"), {QStringLiteral("light"), QStringLiteral("dark")});
+    return Tokens::of(theme == QStringLiteral("dark") ? Brightness::dark : Brightness::light);
+}
+
+int validate(const QStringList &argv) {
+    const Args args(argv, {});
+    args.expect(1, 1);
+    return withProject(args.positional[0], [](const Project &) { return kOk; });
+}
+
+int format(const QStringList &argv) {
+    const Args args(argv, {QStringLiteral("-o")});
+    args.expect(1, 1);
+    return withProject(args.positional[0],
+                       [&](const Project &p) { return writeOut(args.options.value(QStringLiteral("-o")), p.encode()); });
+}
+
+int stats(const QStringList &argv) {
+    const Args args(argv, {});
+    args.expect(1, 1);
+    return withProject(args.positional[0], [](const Project &p) {
+        QByteArray out;
+        for (const StatRow &row : cycleStats(p, computeCriticalChain(p.actions).ids))
+            out += row.label.toUtf8() + '\t' + row.value.toUtf8() + '\n';
+        return writeOut({}, out);
+    });
+}
+
+int exportSvg(const QStringList &argv) {
+    const Args args(argv, {QStringLiteral("--view"), QStringLiteral("--theme")});
+    args.expect(2, 2);
+    const Tokens &tokens = tokensOf(args);
+    return withProject(args.positional[0], [&](const Project &p) {
+        return writeOut(args.positional[1], SvgWriter(p, tokens, viewOf(args, p)).build().toUtf8());
+    });
+}
+
+QSizeF sizeOf(const Args &args) {
+    const QString text = args.options.value(QStringLiteral("--size"), QStringLiteral("1600x900"));
+    static const QRegularExpression pattern(QStringLiteral("^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$"));
+    const auto m = pattern.match(text);
+    if (!m.hasMatch()) throw UsageError{};
+    return {m.captured(1).toDouble(), m.captured(2).toDouble()};
+}
+
+int exportPng(const QStringList &argv) {
+    const Args args(argv, {QStringLiteral("--view"), QStringLiteral("--theme"), QStringLiteral("--size")},
+                    {QStringLiteral("--fit")});
+    args.expect(2, 2);
+    const Tokens &tokens = tokensOf(args);
+    const QSizeF size = sizeOf(args);
+    return withProject(args.positional[0], [&](const Project &file) {
+        // The controller computes the chain and, with --fit, the fitted view,
+        // exactly as the editor would. A storage that was never prepared
+        // keeps it away from the data folder.
+        Storage offline;
+        AppController controller(offline);
+        controller.loadProject(file.copyWith({.viewState = file.viewState.copyWith({.mode = viewOf(args, file)})}));
+        controller.setViewSize(size);
+        if (args.options.contains(QStringLiteral("--fit"))) controller.fitView();
+        const Project &p = controller.project();
+        const PaintInput input{.project = p,
+                               .tokens = tokens,
+                               .criticalIds = controller.criticalIds(),
+                               .criticalEdges = controller.criticalEdges(),
+                               .selectedIds = QSet<QString>(p.viewState.selectedIds.begin(),
+                                                            p.viewState.selectedIds.end())};
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!renderCanvas(size, input, 2).save(&buffer, "PNG")) {
+            err(QStringLiteral("%1: the picture could not be encoded").arg(args.positional[1]));
+            return kFailed;
+        }
+        return writeOut(args.positional[1], png);
+    });
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own notices (a missing runtime folder, say) are not the tool's output.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) return usage();
-    const QString command = args.takeFirst();
     const std::pair<const char *, std::function<int(const QStringList &)>> commands[] = {
-        {"validate", validate},
-        {"format", format},
-        {"stats", stats},
+        {"validate", validate}, {"format", format}, {"stats", stats}, {"export-svg", exportSvg}, {"export-png", exportPng},
     };
-    for (const auto &[name, run] : commands)
-        if (command == QLatin1String(name)) return run(args);
-    return usage();
+    if (!args.isEmpty()) {
+        const QString command = args.takeFirst();
+        for (const auto &[name, run] : commands) {
+            if (command != QLatin1String(name)) continue;
+            try {
+                return run(args);
+            } catch (const UsageError &) {
+                break;
+            }
+        }
+    }
+    std::fputs(kUsageText, stderr);
+    return kUsage;
 }

@@ -1,5 +1,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
+#ifdef TAMSEL_TEST_WIDGETS
+#include <QApplication>
+#endif
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "model/models.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -77,4 +78,28 @@ TEST(Cli, StatsPrintsTheSixFigures) {
                                                          "最大并行度\t1 个动作同时执行（0° 附近）\n"
                                                          "相位覆盖率\t36%（0°–360°）\n"
                                                          "瓶颈工位\tST1 70°\n"));
+}
+
+TEST(Cli, ExportsPaintTheChart) {
+    QTemporaryDir dir;
+    const QString demo = QStringLiteral(TAMSEL_TEST_DATA "/demo.tamsel.json");
+    const QString svg = dir.filePath("demo.svg");
+    EXPECT_EQ(cli({"export-svg", demo, svg, "--view", "circular", "--theme", "dark"}).code, 0);
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(R"(<g id="layers">)"));
+
+    const QString png = dir.filePath("demo.png");
+    EXPECT_EQ(cli({"export-png", demo, png, "--size", "900x600", "--fit"}).code, 0);
+    const QImage image(png);
+    EXPECT_EQ(image.size(), QSize(1800, 1200));
+    EXPECT_EQ(image.pixelColor(4, 4), QColor(0xF5, 0xF8, 0xFC)); // canvasBg of the light palette
+
+    const std::pair<QStringList, int> failures[] = {
+        {{"export-png", demo, png, "--size", "0x5"}, 2},
+        {{"export-png", demo, png, "--view", "pie"}, 2},
+        {{"export-svg", demo}, 2},
+        {{"export-svg", demo, dir.filePath("missing/x.svg")}, 1},
+    };
+    for (const auto &[args, code] : failures) EXPECT_EQ(cli(args).code, code) << args.join(' ').toStdString();
 }

@@ -1,0 +1,26 @@
+#include "host_window.h"
+
+#include <QVBoxLayout>
+
+namespace tamsel {
+
+WindowChannel::Reply HostChannel::invokeMethod(const QString &method, const QVariant &argument) {
+    if (method != QLatin1String("setTitle")) return Reply::notImplemented;
+    if (_window && argument.typeId() == QMetaType::QString) _window->setWindowTitle(argument.toString());
+    return Reply::success;
+}
+
+HostWindow::HostWindow() {
+    setWindowTitle(QStringLiteral("Tamsel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _channel.setWindow(this);
+}
+
+void HostWindow::embed(QWidget *content) {
+    layout()->addWidget(content);
+    content->setFocus();
+}
+
+} // namespace tamsel

@@ -1,0 +1,25 @@
+#include "ui/icons.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace tamsel {
+
+QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio) {
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(name));
+    QPainter p(&pixmap);
+    svg.render(&p, QRectF(0, 0, size, size));
+    // The artwork is black; keep its shape and take the colour.
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRectF(0, 0, size, size), color);
+    return pixmap;
+}
+
+QIcon icon(const QString &name, const QColor &color, int size) {
+    return QIcon(iconPixmap(name, color, size));
+}
+
+} // namespace tamsel

@@ -1,0 +1,22 @@
+// The application library's entry, called by the host.
+
+#include "persistence/storage.h"
+#include "ui/tamsel_app.h"
+#include "ui/window_channel.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+using namespace tamsel;
+
+extern "C" Q_DECL_EXPORT QWidget *tamsel_app_main(WindowChannel *channel, const QStringList & /*arguments*/) {
+    try {
+        // The folders come first: nothing is shown before they are prepared.
+        std::optional<QString> storageError = Storage::instance().init();
+        QCoreApplication::setApplicationName(QStringLiteral("Tamsel · Kadenzo"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        return new TamselApp(channel, Storage::instance(), std::move(storageError));
+    } catch (...) {
+        return nullptr;
+    }
+}

@@ -1,0 +1,105 @@
+#include "ui/tamsel_app.h"
+
+#include "ui/app_shell.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tamsel {
+
+TamselApp::TamselApp(WindowChannel *channel, Storage &storage, std::optional<QString> storageError, QWidget *parent)
+    : QWidget(parent), _channel(channel), _storage(storage), _storageError(std::move(storageError)),
+      _controller(storage) {
+    _controller.start();
+    applyTheme(Tokens::of(_controller.brightness()));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _shell = new AppShell(_controller, this);
+    layout->addWidget(_shell);
+    connect(&_controller, &AppController::changed, this, &TamselApp::_onChange);
+}
+
+void TamselApp::_onChange() {
+    if (_controller.brightness() != _themed) {
+        _themed = _controller.brightness();
+        applyTheme(Tokens::of(_themed));
+        update();
+    }
+    _updateWindowTitle();
+}
+
+void TamselApp::_updateWindowTitle() {
+    if (!_channel) return;
+    const auto &path = _controller.path();
+    const QString name = path ? AppController::_baseName(*path) : QStringLiteral("未命名文件");
+    const QString title = QStringLiteral("Tamsel - ") + name + (_controller.dirty() ? QStringLiteral(" *") : QString());
+    _channel->invokeMethod(QStringLiteral("setTitle"), title);
+}
+
+void TamselApp::_checkRecovery() {
+    std::optional<RecoveryInfo> info;
+    try {
+        info = _storage.checkRecovery();
+    } catch (const StorageError &) {
+        return;
+    }
+    if (!info) return;
+    // The snapshot on offer must not be overwritten while the user decides.
+    _controller.setAutosavePaused(true);
+    const int answer = askRecovery(this, *info);
+    _controller.setAutosavePaused(false);
+    if (answer != 0 && answer != 1) {
+        try {
+            _storage.clearRecovery();
+        } catch (const StorageError &) {
+        }
+        return;
+    }
+    const QString &text = answer == 1 && info->bakJson ? *info->bakJson : info->snapshotJson;
+    try {
+        _controller.loadProject(Project::decode(text), true, info->projectPath);
+        _controller.setStatus(QStringLiteral("已恢复未保存的会话"));
+    } catch (const DecodeError &) {
+        // Nothing restored; the start-up project stays.
+    }
+}
+
+void TamselApp::paintEvent(QPaintEvent *) {
+    QPainter(this).fillRect(rect(), color(tok().bg));
+    if (_firstFrameSeen) return;
+    _firstFrameSeen = true;
+    // Run once the first frame has been handed to the window system.
+    QTimer::singleShot(0, this, &TamselApp::_afterFirstFrame);
+}
+
+void TamselApp::_afterFirstFrame() {
+    _updateWindowTitle();
+    if (_storageError) {
+        showMessage(this, QStringLiteral("自动保存不可用"),
+                    QStringLiteral("无法准备数据文件夹，本次运行不会自动保存，也无法恢复异常退出前的会话。\n") +
+                        *_storageError);
+    }
+    _checkRecovery();
+}
+
+void TamselApp::showEvent(QShowEvent *) {
+    QObject *w = window();
+    if (w == _watchedWindow) return;
+    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+    _watchedWindow = w;
+    w->installEventFilter(this);
+}
+
+bool TamselApp::eventFilter(QObject *watched, QEvent *event) {
+    // Closing never asks about unsaved changes: the snapshot is marked clean
+    // and the window closes.
+    if (watched == _watchedWindow && event->type() == QEvent::Close) _controller.markCleanOnExit();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tamsel
