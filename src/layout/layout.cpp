@@ -1,5 +1,7 @@
 #include "layout/layout.h"
 
+#include <QtMath>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -191,8 +193,22 @@ QPainterPath arcPath(QPointF center, double r, double a0, double a1) {
     // 0° and 360° differ by rounding only; such ends meet and leave no arc.
     const QPointF gap = polar(center, r, a1) - start;
     if (std::hypot(gap.x(), gap.y()) <= 1e-9 * r) return path;
-    // Qt measures counter-clockwise from three o'clock.
-    path.arcTo(QRectF(center.x() - r, center.y() - r, 2 * r, 2 * r), 90 - a0, a0 - a1);
+    // Cubic pieces of at most 90° that start and end exactly on polar():
+    // Qt's arcTo starts a hair off and joins with a sliver of line, which a
+    // wide stroke's cap shows as a notch.
+    const int pieces = std::max(1, int(std::ceil(std::abs(a1 - a0) / 90 - 1e-9)));
+    const double step = (a1 - a0) / pieces;
+    const double k = 4.0 / 3 * std::tan(qDegreesToRadians(step) / 4) * r;
+    for (int i = 0; i < pieces; ++i) {
+        const double from = a0 + i * step, to = i + 1 == pieces ? a1 : from + step;
+        // The tangent at angle a, in the direction of growing angles.
+        const auto tangent = [](double a) {
+            const double phi = qDegreesToRadians(a - 90);
+            return QPointF(-std::sin(phi), std::cos(phi));
+        };
+        const QPointF p0 = polar(center, r, from), p3 = polar(center, r, to);
+        path.cubicTo(p0 + tangent(from) * k, p3 - tangent(to) * k, p3);
+    }
     return path;
 }
 

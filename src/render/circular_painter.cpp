@@ -63,16 +63,6 @@ QPen pen(const QColor &color, double width, Qt::PenCapStyle cap = Qt::FlatCap) {
     return QPen(color, width, Qt::SolidLine, cap, cap == Qt::RoundCap ? Qt::RoundJoin : Qt::BevelJoin);
 }
 
-// Qt begins an arc a hair away from the exact point arcPath moves to and joins
-// the two with a sliver of line, whose cap and join show as a notch at the start
-// of a wide stroke. Starting on the arc itself leaves no sliver.
-QPainterPath arc(QPointF c, double r, double a0, double a1) {
-    QPainterPath path = arcPath(c, r, a0, a1);
-    if (path.elementCount() > 1 && path.elementAt(1).isLineTo())
-        path.setElementPositionAt(0, path.elementAt(1).x, path.elementAt(1).y);
-    return path;
-}
-
 double distanceTo(const QRectF &rect, QPointF p) {
     const double dx = std::max({rect.left() - p.x(), 0.0, p.x() - rect.right()});
     const double dy = std::max({rect.top() - p.y(), 0.0, p.y() - rect.bottom()});
@@ -162,7 +152,7 @@ struct CircularPainter::Frame {
     }
 
     void strokeArc(double r, double a0, double a1, const QPen &p) const {
-        QPainterPath whole = arc(c(), r, a0, a1);
+        QPainterPath whole = arcPath(c(), r, a0, a1);
         if (whole.elementCount() < 2) return;
         const Spans s = spans(r, a0, a1, p);
         if (s.size() == 1 && s[0] == std::pair(a0, a1)) painter.strokePath(whole, p);
@@ -188,7 +178,7 @@ struct CircularPainter::Frame {
     // One stroke for all pieces, so that nothing is blended twice.
     void strokeSpans(double r, const Spans &s, const QPen &p) const {
         QPainterPath path;
-        for (const auto &[u, v] : s) path.addPath(arc(c(), r, u, v));
+        for (const auto &[u, v] : s) path.addPath(arcPath(c(), r, u, v));
         painter.strokePath(path, p);
     }
 
@@ -316,10 +306,10 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
         // Out to the routing circle, along it, then in to the successor's ring.
         path.moveTo(polar(c, rP, e));
         path.lineTo(polar(c, h, e));
-        const Spans route = arc(c, h, e, s).elementCount() < 2 ? Spans() : f.spans(h, e, s, glowPen);
+        const Spans route = arcPath(c, h, e, s).elementCount() < 2 ? Spans() : f.spans(h, e, s, glowPen);
         for (const auto &[u, v] : route) {
-            if (u == e) path.connectPath(arc(c, h, u, v));
-            else path.addPath(arc(c, h, u, v));
+            if (u == e) path.connectPath(arcPath(c, h, u, v));
+            else path.addPath(arcPath(c, h, u, v));
         }
         if (route.isEmpty() || route.last().second != s) path.moveTo(polar(c, h, s));
         path.lineTo(tip);
@@ -399,7 +389,7 @@ void CircularPainter::_startMarker(const Frame &f) const {
 void CircularPainter::_directionArrow(const Frame &f) const {
     const double A = f.layout.tickR() + dial::arrowRadiusGap;
     const QColor col = color(_in.tokens.accent2);
-    f.painter.strokePath(arc(f.c(), A, 25, 60), pen(col, 1.8, Qt::RoundCap));
+    f.painter.strokePath(arcPath(f.c(), A, 25, 60), pen(col, 1.8, Qt::RoundCap));
     // Along the clockwise tangent at 60°.
     _arrow(f, polar(f.c(), A, 60), {std::cos(60 * degToRad), std::sin(60 * degToRad)}, col, 7, 3.5);
     _text(f, QStringLiteral("顺时针 CW"), polar(f.c(), A + dial::arrowLabelGap, 42), col, 10, 600);
