@@ -2,46 +2,214 @@
 
 #include "theme/tokens.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tamsel {
+
+namespace {
+
+// Shaping is most of the cost of drawing a short text, and a chart shows the
+// same labels frame after frame, so shaped text is kept between paints.
+struct Shaped {
+    QList<QGlyphRun> runs; // positioned with the first line's top at y 0
+    double width = 0;      // horizontal advance of one line
+    double height = 0;     // line height of the font
+    double baseline = 0;   // where a centred line puts its baseline, below the top
+    double runBaseline = 0; // where the runs have it
+};
+
+struct Key {
+    QString text;
+    double pixelSize;
+    int weight;
+    int dpi;
+    double width;  // wrap or elide width; 0 for one plain line
+    int maxLines;  // 0 for one plain line, -1 for an elided one
+    bool operator==(const Key &o) const {
+        return text == o.text && pixelSize == o.pixelSize && weight == o.weight && dpi == o.dpi && width == o.width
+            && maxLines == o.maxLines;
+    }
+};
+
+size_t qHash(const Key &k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, k.pixelSize, k.weight, k.dpi, k.width, k.maxLines);
+}
+
+struct Cache {
+    const QCoreApplication *app = nullptr;
+    QHash<Key, Shaped> shaped;
+    QHash<Key, QString> elided;
+};
+
+constexpr qsizetype kCacheLimit = 8192;
+
+Cache &cache() {
+    // Glyph runs hold font engines of the application that shaped them; when
+    // that application is gone the old cache is dropped without touching them.
+    static thread_local Cache *c = nullptr;
+    if (!c || c->app != QCoreApplication::instance()) {
+        c = new Cache;
+        c->app = QCoreApplication::instance();
+    }
+    if (c->shaped.size() > kCacheLimit) c->shaped.clear();
+    if (c->elided.size() > kCacheLimit) c->elided.clear();
+    return *c;
+}
+
+int deviceDpi(const QPainter &painter) {
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    return dpi > 0 ? dpi : 96;
+}
+
+QTextLine oneLine(QTextLayout &layout) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    return line;
+}
+
+// One run per font: text mixing Latin and Chinese otherwise alternates
+// between fonts every few glyphs, and each run is a separate draw. Glyphs of
+// one text never overlap, so the order they are drawn in does not matter.
+QList<QGlyphRun> mergedByFont(const QList<QGlyphRun> &runs) {
+    QList<QGlyphRun> out;
+    for (const QGlyphRun &run : runs) {
+        auto same = std::find_if(out.begin(), out.end(), [&](const QGlyphRun &o) {
+            return o.rawFont() == run.rawFont() && o.flags() == run.flags();
+        });
+        if (same == out.end()) {
+            out.append(run);
+            continue;
+        }
+        same->setGlyphIndexes(same->glyphIndexes() + run.glyphIndexes());
+        same->setPositions(same->positions() + run.positions());
+    }
+    return out;
+}
+
+const Shaped &shapedLine(const QPainter &painter, const QString &text, double pixelSize, int weight) {
+    Cache &c = cache();
+    const Key key{text, pixelSize, weight, deviceDpi(painter), 0, 0};
+    if (const auto it = c.shaped.constFind(key); it != c.shaped.cend()) return *it;
+    const QFont font = paintFont(painter, pixelSize, weight);
+    const QFontMetricsF m(font, painter.device());
+    Shaped s;
+    s.height = m.height();
+    s.baseline = m.ascent();
+    QTextLayout layout(text, font, painter.device());
+    if (const QTextLine line = oneLine(layout); line.isValid()) {
+        s.runs = mergedByFont(line.glyphRuns());
+        s.width = line.horizontalAdvance();
+        s.runBaseline = line.ascent();
+    }
+    return *c.shaped.insert(key, s);
+}
+
+void drawRuns(QPainter &painter, const QList<QGlyphRun> &runs, QPointF origin, const QColor &color) {
+    painter.save();
+    painter.setPen(color);
+    for (const QGlyphRun &run : runs) painter.drawGlyphRun(origin, run);
+    painter.restore();
+}
+
+} // namespace
 
 QFont paintFont(const QPainter &painter, double pixelSize, int weight) {
     QFont font;
     font.setFamilies(fontFamilies());
     // Point sizes are device dependent; this gives pixelSize logical pixels on any device.
-    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
-    font.setPointSizeF(pixelSize * 72.0 / (dpi > 0 ? dpi : 96));
+    font.setPointSizeF(pixelSize * 72.0 / deviceDpi(painter));
     font.setWeight(QFont::Weight(weight));
     return font;
 }
 
 QSizeF textSize(const QPainter &painter, const QString &text, double pixelSize, int weight) {
-    const QFontMetricsF m(paintFont(painter, pixelSize, weight), painter.device());
-    return {m.horizontalAdvance(text), m.height()};
+    const Shaped &s = shapedLine(painter, text, pixelSize, weight);
+    return {s.width, s.height};
 }
 
 QString elided(const QPainter &painter, const QString &text, double pixelSize, int weight, double maxWidth) {
+    Cache &c = cache();
+    const Key key{text, pixelSize, weight, deviceDpi(painter), maxWidth, -1};
+    if (const auto it = c.elided.constFind(key); it != c.elided.cend()) return *it;
     const QFontMetricsF m(paintFont(painter, pixelSize, weight), painter.device());
-    return m.elidedText(text, Qt::ElideRight, maxWidth);
+    return *c.elided.insert(key, m.elidedText(text, Qt::ElideRight, maxWidth));
 }
 
 void drawText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight, TextAlign align) {
-    const QFont font = paintFont(painter, pixelSize, weight);
-    const QFontMetricsF m(font, painter.device());
+    const Shaped &s = shapedLine(painter, text, pixelSize, weight);
     double x = point.x();
-    if (align != TextAlign::left) {
-        const double w = m.horizontalAdvance(text);
-        x -= align == TextAlign::right ? w : w / 2;
+    if (align != TextAlign::left) x -= align == TextAlign::right ? s.width : s.width / 2;
+    const double top = point.y() - s.height / 2;
+    drawRuns(painter, s.runs, QPointF(x, top + s.baseline - s.runBaseline), color);
+}
+
+void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,
+                     double pixelSize, int weight, double width, int maxLines) {
+    if (maxLines <= 0 || text.isEmpty()) return;
+    Cache &c = cache();
+    const Key key{text, pixelSize, weight, deviceDpi(painter), width, maxLines};
+    auto it = c.shaped.constFind(key);
+    if (it == c.shaped.cend()) {
+        const QFont font = paintFont(painter, pixelSize, weight);
+        QTextLayout layout(text, font, painter.device());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        int lastStart = -1;
+        bool more = false;
+        for (int n = 0;; ++n) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            if (n == maxLines) {
+                more = true;
+                break;
+            }
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            lastStart = line.textStart();
+        }
+        layout.endLayout();
+        Shaped s;
+        const int shown = std::min(more ? maxLines - 1 : maxLines, layout.lineCount());
+        for (int n = 0; n < shown; ++n) s.runs += layout.lineAt(n).glyphRuns();
+        if (more) {
+            // The rest of the text on the last line, cut where it no longer fits.
+            const QTextLine last = layout.lineAt(maxLines - 1);
+            const QFontMetricsF m(font, painter.device());
+            QString rest = text.mid(lastStart);
+            rest.replace(u'\n', u' ');
+            QTextLayout tail(m.elidedText(rest, Qt::ElideRight, width), font, painter.device());
+            if (const QTextLine line = oneLine(tail); line.isValid()) {
+                for (QGlyphRun run : line.glyphRuns()) {
+                    QList<QPointF> positions = run.positions();
+                    for (QPointF &p : positions) p.ry() += last.y() + last.ascent() - line.ascent();
+                    run.setPositions(positions);
+                    s.runs.append(run);
+                }
+            }
+        }
+        s.runs = mergedByFont(s.runs);
+        it = c.shaped.insert(key, s);
     }
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(QPointF(x, point.y() - m.height() / 2 + m.ascent()), text);
-    painter.restore();
+    drawRuns(painter, it->runs, topLeft, color);
 }
 
 } // namespace tamsel

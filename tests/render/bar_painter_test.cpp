@@ -1,0 +1,200 @@
+#include "render/bar_painter.h"
+
+#include "layout/layout.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+using namespace tamsel;
+
+namespace {
+
+// Width 1600 gives a 1334-unit plot from x 210 to 1544.
+const QSizeF kSize(1600, 900);
+
+Action act(const char *id, int layer, double start, double duration, QRgb c = 0xFF2E86DE) {
+    return Action{.id = QString::fromLatin1(id), .name = QStringLiteral("动作"), .startAngle = start,
+                  .durationAngle = duration, .layer = layer, .color = c};
+}
+
+Project chart(QList<Action> actions) {
+    Project p;
+    p.stations = {Station{}};
+    p.actions = ActionList(actions);
+    p.phaseZones = {};
+    return p;
+}
+
+QImage render(const PaintInput &in) {
+    QImage img(kSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(1);
+    img.fill(in.tokens.canvasBg);
+    QPainter painter(&img);
+    BarPainter(in).paint(painter, kSize);
+    return img;
+}
+
+QColor at(const QImage &img, QPointF p) { return img.pixelColor(int(std::floor(p.x())), int(std::floor(p.y()))); }
+
+int distance(const QColor &a, const QColor &b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// `over` at `alpha` painted on `under`.
+QColor blend(const QColor &under, QRgb over, double alpha) {
+    const QColor o = QColor::fromRgb(over);
+    auto mix = [alpha](int u, int v) { return int(std::lround(u + (v - u) * alpha)); };
+    return QColor(mix(under.red(), o.red()), mix(under.green(), o.green()), mix(under.blue(), o.blue()));
+}
+
+// Lane 0 lies on a stripe of surfaceAlt at half opacity.
+QColor stripeBg(const Tokens &t) { return blend(QColor::fromRgb(t.canvasBg), t.surfaceAlt, 0.5); }
+
+} // namespace
+
+TEST(BarPainter, BodyInActionColour) {
+    const PaintInput in{.project = chart({act("A1", 0, 90, 120, 0xFFE63946)})};
+    const QImage img = render(in);
+    const QRectF r = BarLayout(in.project, kSize).rectFor(in.project.actions[0]);
+    // Right of the label, clear of the edges.
+    const QColor want = blend(stripeBg(in.tokens), 0xFFE63946, 0.92);
+    EXPECT_LE(distance(at(img, {r.right() - 20, r.center().y()}), want), 3);
+}
+
+TEST(BarPainter, CriticalAndSelectedOutlines) {
+    const Project p = chart({act("A1", 0, 90, 120)});
+    const QRectF r = BarLayout(p, kSize).rectFor(p.actions[0]);
+    const QPointF top(r.center().x(), r.top() - 0.5); // the pixel row just above the bar's top edge
+
+    const QImage plain = render({.project = p});
+    const QImage critical = render({.project = p, .criticalIds = {QStringLiteral("A1")}});
+    EXPECT_GT(distance(at(plain, top), QColor::fromRgb(Tokens::light().critical)), 60);
+    EXPECT_LE(distance(at(critical, top), QColor::fromRgb(Tokens::light().critical)), 3);
+
+    // A 1-unit outline centred on the edge: shift it onto one pixel row.
+    auto edge = [&](const PaintInput &in) {
+        QImage img(kSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(in.tokens.canvasBg);
+        QPainter painter(&img);
+        painter.translate(0, 0.5);
+        BarPainter(in).paint(painter, kSize);
+        painter.end();
+        return img.pixelColor(int(r.center().x()), int(r.top()));
+    };
+    const QColor outline = QColor::fromRgb(Tokens::light().barOutline);
+    EXPECT_LE(distance(edge({.project = p, .selectedIds = {QStringLiteral("A1")}}), outline), 30);
+    EXPECT_GT(distance(edge({.project = p}), outline), 100);
+}
+
+TEST(BarPainter, WrapContinuationAtWrapOpacity) {
+    for (const Tokens *t : {&Tokens::light(), &Tokens::dark()}) {
+        Project p = chart({act("A1", 0, 350, 30, 0xFFE63946)});
+        const BarLayout l(p, kSize);
+        const QPointF inTail(l.xFor(10), l.yFor(0) + 11);
+        const QImage on = render({.project = p, .tokens = *t});
+        EXPECT_LE(distance(at(on, inTail), blend(stripeBg(*t), 0xFFE63946, t->wrapOpacity)), 3);
+
+        p.units.autoSplitWrap = false;
+        const QImage off = render({.project = p, .tokens = *t});
+        EXPECT_LE(distance(at(off, inTail), stripeBg(*t)), 2);
+    }
+}
+
+TEST(BarPainter, DropLaneHighlight) {
+    const Project p = chart({act("A1", 0, 0, 40), act("A2", 3, 90, 40)});
+    const BarLayout l(p, kSize);
+    const QPointF inside(100, l.yForLane(3) - 4); // lane index 1 has no stripe over it
+    const Tokens &t = Tokens::light();
+    const QColor bg = QColor::fromRgb(t.canvasBg);
+
+    EXPECT_LE(distance(at(render({.project = p, .dropLane = 3}), inside), blend(bg, t.accent, 0.12)), 2);
+    EXPECT_LE(distance(at(render({.project = p, .dropLane = 3, .dropAllowed = false}), inside),
+                       blend(bg, t.danger, 0.12)),
+              2);
+    // A layer no action has is not a lane: nothing to highlight.
+    EXPECT_LE(distance(at(render({.project = p, .dropLane = 5}), inside), bg), 1);
+}
+
+TEST(BarPainter, GuideLineDashes) {
+    const Project p = chart({act("A1", 0, 0, 40)});
+    const double x = BarLayout(p, kSize).xFor(90); // 543.5: the 1.4-wide line covers one pixel column
+    const QImage img = render({.project = p, .guideAngle = 90});
+    const QColor accent = QColor::fromRgb(Tokens::light().accent);
+    EXPECT_LE(distance(at(img, {x, 87}), accent), 2);  // first dash, 84 … 90
+    EXPECT_GT(distance(at(img, {x, 91}), accent), 60); // first gap
+    EXPECT_GT(distance(at(render({.project = p}), {x, 87}), accent), 60);
+}
+
+TEST(BarPainter, ConnectorsInLinkColours) {
+    Action a1 = act("A1", 0, 0, 30), a2 = act("A2", 0, 90, 30), a3 = act("A3", 1, 150, 30);
+    a2.deps = {{QStringLiteral("A1"), QStringLiteral("A2"), DepType::fs, 0}};
+    a3.deps = {{QStringLiteral("A2"), QStringLiteral("A3"), DepType::ff, 10}};
+    const Project p = chart({a1, a2, a3});
+    const BarLayout l(p, kSize);
+    const Tokens &t = Tokens::light();
+    const QImage img = render({.project = p});
+
+    // Same row, FS: the arrow points right and ends 2 units before the successor.
+    const QRectF r2 = l.rectFor(p.actions[1]);
+    EXPECT_LE(distance(at(img, {r2.left() - 2 - 4, r2.center().y()}), QColor::fromRgb(t.depFs)), 2);
+    // Next row, FF (drawn as SS): the arrow points down at 14 units into the successor.
+    const QRectF r3 = l.rectFor(p.actions[2]);
+    EXPECT_LE(distance(at(img, {r3.left() + 14, r3.center().y() - 14 - 4}), QColor::fromRgb(t.depSs)), 2);
+
+    Project hidden = p;
+    hidden.viewState.showDeps = false;
+    EXPECT_GT(distance(at(render({.project = hidden}), {r2.left() - 6, r2.center().y()}), QColor::fromRgb(t.depFs)),
+              60);
+}
+
+TEST(BarPainter, BoundariesOfAnEmptyChartStopAbove206) {
+    Project p = chart({});
+    const double x = BarLayout(p, kSize).xFor(0); // 210: the 1.4-wide dashes cover pixel column 209 and 210 partly
+    const QImage img = render({.project = p});
+    const Tokens &t = Tokens::light();
+    const QColor dash = blend(QColor::fromRgb(t.canvasBg), t.ok, 0.7 * 0.7);
+    EXPECT_LE(distance(at(img, {x + 0.5, 195}), dash), 3); // 192 … 198
+    EXPECT_LE(distance(at(img, {x + 0.5, 201}), QColor::fromRgb(t.canvasBg)), 1); // gap
+    EXPECT_LE(distance(at(img, {x + 0.5, 205}), dash), 3); // 204 … 206
+    EXPECT_LE(distance(at(img, {x + 0.5, 207}), QColor::fromRgb(t.canvasBg)), 1);
+}
+
+TEST(BandFill, BandsMatchOneFill) {
+    // A tall translucent shape filled in bands looks as if filled at once.
+    const QPolygonF shape = barShapes::roundedOutline(QRectF(40.3, 10.6, 200, 150), 8, 1.4, 1.5);
+    QImage banded(400, 300, QImage::Format_ARGB32_Premultiplied), whole = banded;
+    banded.fill(Qt::white);
+    whole.fill(Qt::white);
+    {
+        QPainter p(&banded);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(1.5, 1.5);
+        BandFill(p).fill(shape, QColor(20, 120, 200, 150), 7);
+    }
+    {
+        QPainter p(&whole);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(1.5, 1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(20, 120, 200, 150));
+        p.drawPolygon(shape);
+    }
+    int worst = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) worst = std::max(worst, distance(banded.pixelColor(x, y), whole.pixelColor(x, y)));
+    EXPECT_LE(worst, 2);
+}
+
+TEST(BarPainter, NotANumberAnglesNeitherCrashNorHang) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Action a = act("A1", 0, nan, 30), b = act("A2", 1, 40, nan);
+    b.deps = {{QStringLiteral("A1"), QStringLiteral("A2"), DepType::ss, nan}};
+    render({.project = chart({a, b}), .guideAngle = nan});
+}
