@@ -1,0 +1,267 @@
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tamsel;
+
+// Readable failures: gtest would print a QString as UTF-16 code units.
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// Runs `drive` on the modal dialog that `open` shows, as soon as its event loop runs.
+template <class Open>
+auto withModal(std::function<void(QDialog *)> drive, Open open) {
+    QTimer::singleShot(0, [drive] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no modal dialog";
+            return;
+        }
+        drive(dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog is still open";
+            dialog->reject();
+        }
+    });
+    return open();
+}
+
+QList<QPushButton *> buttons(QWidget *root) { return root->findChildren<QPushButton *>(); }
+
+QStringList texts(const QList<QPushButton *> &list) {
+    QStringList out;
+    for (auto *b : list) out << b->text();
+    return out;
+}
+
+QPushButton *button(QWidget *root, const QString &text) {
+    for (auto *b : buttons(root))
+        if (b->text() == text) return b;
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+QStringList labels(QWidget *root) {
+    QStringList out;
+    for (auto *l : root->findChildren<QLabel *>()) out << l->text();
+    return out;
+}
+
+// A visible main window for the dialogs to lie over.
+struct Window {
+    QWidget widget;
+    Window() {
+        widget.resize(900, 640);
+        widget.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    }
+};
+
+} // namespace
+
+TEST(DialogScale, FollowsTheSmallerWindowRatioWithinLimits) {
+    const struct {
+        QSizeF size;
+        double scale;
+    } cases[] = {
+        {{1920, 1080}, 1},    {{1280, 720}, 1},      {{2560, 1080}, 1},    {{2560, 1440}, 1.3333},
+        {{2880, 1620}, 1.5},  {{3360, 1890}, 1.75},  {{3840, 2160}, 1.75}, {{2560, 0}, 1},
+        {{0, 1440}, 1},       {{-100, 1440}, 1},
+    };
+    for (const auto &c : cases) EXPECT_NEAR(dialogScale(c.size), c.scale, 1e-4) << c.size.width() << "x" << c.size.height();
+}
+
+TEST(DialogScale, UsesTheCallersWindow) {
+    QWidget window;
+    window.resize(2560, 1440);
+    auto *child = new QWidget(&window);
+    child->resize(10, 10);
+    EXPECT_NEAR(dialogScale(child), 4.0 / 3.0, 1e-9);
+    EXPECT_EQ(dialogScale(static_cast<const QWidget *>(nullptr)), 1);
+}
+
+TEST(ScaledDialogBox, DrawsUnscaledUpToTheThreshold) {
+    auto *plain = new QWidget;
+    QWidget *box = scaledDialogBox(1.00005, plain, 600, 400);
+    std::unique_ptr<QWidget> owner(box);
+    EXPECT_EQ(box, plain);
+    EXPECT_EQ(box->size(), QSize(600, 400));
+
+    auto *content = new QWidget;
+    std::unique_ptr<QWidget> scaled(scaledDialogBox(1.0002, content, 600, 400));
+    auto *view = qobject_cast<QGraphicsView *>(scaled.get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_DOUBLE_EQ(view->transform().m11(), 1.0002);
+    EXPECT_DOUBLE_EQ(view->transform().m22(), 1.0002);
+    EXPECT_EQ(content->size(), QSize(600, 400)); // still laid out at the design size
+}
+
+TEST(ScaledDialogBox, DrawsAndHitTestsScaled) {
+    // At 1.5, B's centre (140, 120) is drawn at (210, 180), which unscaled lies in A.
+    auto *content = new QWidget;
+    auto *a = new QPushButton(QStringLiteral("A"), content);
+    a->setGeometry(190, 160, 60, 40);
+    auto *b = new QPushButton(QStringLiteral("B"), content);
+    b->setGeometry(100, 100, 80, 40);
+    auto *red = new QWidget(content);
+    red->setGeometry(400, 300, 100, 50);
+    red->setStyleSheet(QStringLiteral("background: #ff0000;"));
+    std::unique_ptr<QWidget> box(scaledDialogBox(1.5, content, 600, 400));
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    EXPECT_EQ(box->size(), QSize(900, 600));
+
+    int clickedA = 0, clickedB = 0;
+    QObject::connect(a, &QPushButton::clicked, [&] { ++clickedA; });
+    QObject::connect(b, &QPushButton::clicked, [&] { ++clickedB; });
+    auto *view = qobject_cast<QGraphicsView *>(box.get());
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(210, 180));
+    EXPECT_EQ(clickedB, 1);
+    EXPECT_EQ(clickedA, 0);
+
+    const QImage image = box->grab().toImage();
+    EXPECT_EQ(image.pixelColor(QPoint(450, 325) * 1.5 * image.devicePixelRatio()), QColor(255, 0, 0));
+    EXPECT_NE(image.pixelColor(QPoint(420, 305) * image.devicePixelRatio()), QColor(255, 0, 0));
+    EXPECT_EQ(content->size(), QSize(600, 400));
+}
+
+TEST(MessageBox, ShowsTitleTextAndClosesWithOk) {
+    Window window;
+    withModal(
+        [](QDialog *d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("打开失败"));
+            EXPECT_TRUE(labels(d).contains(QStringLiteral("文件不是有效的项目")));
+            EXPECT_EQ(texts(buttons(d)), QStringList{QStringLiteral("确定")});
+            QTest::mouseClick(button(d, QStringLiteral("确定")), Qt::LeftButton);
+        },
+        [&] {
+            showMessage(&window.widget, QStringLiteral("打开失败"), QStringLiteral("文件不是有效的项目"));
+            return 0;
+        });
+}
+
+TEST(Confirm, OnlyTheOkButtonOrEnterConfirms) {
+    Window window;
+    const struct {
+        const char *how;
+        std::function<void(QDialog *)> act;
+        bool result;
+    } cases[] = {
+        {"ok", [](QDialog *d) { QTest::mouseClick(button(d, QStringLiteral("继续")), Qt::LeftButton); }, true},
+        {"Enter", [](QDialog *d) { QTest::keyClick(d, Qt::Key_Return); }, true},
+        {"cancel", [](QDialog *d) { QTest::mouseClick(button(d, QStringLiteral("取消")), Qt::LeftButton); }, false},
+        {"Escape", [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); }, false},
+        {"outside", [](QDialog *d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(4, 4)); }, false},
+        {"window close", [](QDialog *d) { d->close(); }, false},
+    };
+    for (const auto &c : cases) {
+        const bool result = withModal(
+            [&](QDialog *d) {
+                EXPECT_EQ(d->windowTitle(), QStringLiteral("放弃未保存的修改？"));
+                EXPECT_EQ(texts(buttons(d)), (QStringList{QStringLiteral("取消"), QStringLiteral("继续")}));
+                c.act(d);
+            },
+            [&] {
+                return confirm(&window.widget, QStringLiteral("放弃未保存的修改？"),
+                               QStringLiteral("当前项目有未保存的修改，继续将丢失这些修改。"), QStringLiteral("取消"),
+                               QStringLiteral("继续"));
+            });
+        EXPECT_EQ(result, c.result) << c.how;
+    }
+}
+
+namespace {
+
+// A zone other than UTC for the length of a test, so local time differs from UTC.
+struct EastOfUtc {
+    const QByteArray saved = qgetenv("TZ");
+    EastOfUtc() { qputenv("TZ", "CST-8"); }
+    ~EastOfUtc() { saved.isEmpty() ? qunsetenv("TZ") : qputenv("TZ", saved); }
+};
+
+RecoveryInfo recoveryInfo(bool withBak) {
+    RecoveryInfo info;
+    info.snapshotJson = QStringLiteral("{}");
+    // Stored in UTC; the prompt shows local time.
+    info.updatedAt = QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9, 123)).toUTC();
+    if (withBak) {
+        info.projectPath = QStringLiteral("/work/plans/line3.tamsel.json");
+        info.bakPath = QStringLiteral("/work/plans/line3.tamsel.json.bak");
+        info.bakJson = QStringLiteral("{}");
+    }
+    return info;
+}
+
+} // namespace
+
+TEST(RecoveryPrompt, ShowsTheSessionAndAnswersByButton) {
+    EastOfUtc zone;
+    Window window;
+    const RecoveryInfo info = recoveryInfo(true);
+    const std::pair<const char *, int> cases[] = {{"忽略并删除快照", 2}, {"从 .bak 恢复", 1}, {"恢复自动快照", 0}};
+    for (const auto &[text, answer] : cases) {
+        const int got = withModal(
+            [&](QDialog *d) {
+                EXPECT_EQ(d->windowTitle(), QStringLiteral("检测到未正常退出的会话"));
+                EXPECT_EQ(texts(buttons(d)), (QStringList{QStringLiteral("忽略并删除快照"), QStringLiteral("从 .bak 恢复"),
+                                                          QStringLiteral("恢复自动快照")}));
+                const QStringList lines = labels(d).mid(1); // after the title
+                EXPECT_EQ(lines, (QStringList{QStringLiteral("上次运行没有正常退出，已找到自动保存的快照。"),
+                                              QStringLiteral("快照时间：2026-03-01 14:05:09"),
+                                              QStringLiteral("原始文件：/work/plans/line3.tamsel.json"),
+                                              QStringLiteral(".bak 备份：/work/plans/line3.tamsel.json.bak"),
+                                              QStringLiteral("请选择要恢复的内容：")}));
+                for (auto *label : d->findChildren<QLabel *>().mid(1)) {
+                    EXPECT_EQ(label->width(), 460) << label->text().toStdString();
+                    EXPECT_EQ(label->font().pixelSize() == 11, label->text().startsWith(QStringLiteral(".bak")));
+                }
+                QTest::mouseClick(button(d, QString::fromUtf8(text)), Qt::LeftButton);
+            },
+            [&] { return askRecovery(&window.widget, info); });
+        EXPECT_EQ(got, answer) << text;
+    }
+}
+
+TEST(RecoveryPrompt, IgnoresEscapeAndOutsideClicksButEnterRestoresTheSnapshot) {
+    Window window;
+    const int got = withModal(
+        [](QDialog *d) {
+            QTest::keyClick(d, Qt::Key_Escape);
+            QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(4, 4));
+            EXPECT_TRUE(d->isVisible());
+            QTest::keyClick(d, Qt::Key_Return);
+        },
+        [&] { return askRecovery(&window.widget, recoveryInfo(true)); });
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(withModal([](QDialog *d) { d->close(); }, [&] { return askRecovery(&window.widget, recoveryInfo(true)); }),
+              2);
+}
+
+TEST(RecoveryPrompt, WithoutBackupOffersNoBakChoice) {
+    Window window;
+    const RecoveryInfo info = recoveryInfo(false);
+    const std::pair<const char *, int> cases[] = {{"忽略并删除快照", 2}, {"恢复自动快照", 0}};
+    for (const auto &[text, answer] : cases) {
+        const int got = withModal(
+            [&](QDialog *d) {
+                EXPECT_EQ(texts(buttons(d)), (QStringList{QStringLiteral("忽略并删除快照"), QStringLiteral("恢复自动快照")}));
+                const QStringList lines = labels(d);
+                EXPECT_TRUE(lines.contains(QStringLiteral("原始文件：（未保存到文件）")));
+                EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral(".bak")));
+                QTest::mouseClick(button(d, QString::fromUtf8(text)), Qt::LeftButton);
+            },
+            [&] { return askRecovery(&window.widget, info); });
+        EXPECT_EQ(got, answer) << text;
+    }
+}
