@@ -1,0 +1,158 @@
+#include "persistence/storage.h"
+#include "ui/tamsel_app.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace tamsel;
+
+namespace {
+
+class RecordingChannel : public WindowChannel {
+public:
+    Reply invokeMethod(const QString &method, const QVariant &argument) override {
+        calls.append({method, argument});
+        return Reply::success;
+    }
+    QString lastTitle() const { return calls.isEmpty() ? QString() : calls.last().second.toString(); }
+    QList<std::pair<QString, QVariant>> calls;
+};
+
+class App : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _oldAppData = qgetenv("APPDATA");
+        qputenv("APPDATA", _data.path().toUtf8());
+        ASSERT_EQ(_storage.init(), std::nullopt);
+    }
+    void TearDown() override { qputenv("APPDATA", _oldAppData); }
+
+    // Starts the root in a window and lets its first frame happen.
+    std::unique_ptr<TamselApp> start() {
+        auto app = std::make_unique<TamselApp>(&_channel, _storage, std::nullopt);
+        app->resize(1600, 900);
+        app->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        QTest::qWait(50);
+        return app;
+    }
+
+    // Writes an unclean session whose snapshot holds a project named `name`.
+    void leaveUncleanSession(const QString &name, const std::optional<QString> &projectPath = std::nullopt) {
+        _storage.writeAutosave(Project::demo().copyWith({.name = name}), false, projectPath);
+    }
+
+    // Runs `act` on the next modal dialog, once it is open.
+    static void whenDialogOpens(std::function<void(QWidget *)> act) {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                poll->stop();
+                poll->deleteLater();
+                act(dialog);
+            }
+        });
+        poll->start(10);
+    }
+
+    // Presses the button labelled `text` in the modal dialog that opens next.
+    static void answerNextDialog(const QString &text) {
+        whenDialogOpens([text](QWidget *dialog) {
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                if (b->text() == text) return b->click();
+            ADD_FAILURE() << "no button " << text.toStdString();
+            dialog->close();
+        });
+    }
+
+    QTemporaryDir _data;
+    QByteArray _oldAppData;
+    Storage _storage;
+    RecordingChannel _channel;
+};
+
+} // namespace
+
+TEST_F(App, TitleFollowsTheFileAndItsState) {
+    auto app = start();
+    EXPECT_EQ(_channel.lastTitle(), "Tamsel - 未命名文件 *");
+    ASSERT_FALSE(_channel.calls.isEmpty());
+    EXPECT_EQ(_channel.calls.last().first, "setTitle");
+
+    QTemporaryDir dir;
+    app->controller().saveAs(dir.filePath("节拍方案.tamsel.json"));
+    EXPECT_EQ(_channel.lastTitle(), "Tamsel - 节拍方案.tamsel.json");
+    app->controller().setActionStart("A1", 20);
+    EXPECT_EQ(_channel.lastTitle(), "Tamsel - 节拍方案.tamsel.json *");
+}
+
+TEST_F(App, ClosingMarksTheSnapshotClean) {
+    auto app = start();
+    app->controller()._autosave();
+    ASSERT_TRUE(_storage.checkRecovery().has_value());
+    app->close();
+    EXPECT_FALSE(_storage.checkRecovery().has_value());
+}
+
+TEST_F(App, RecoveryPromptRestoresTheChosenVersion) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("line.tamsel.json");
+    _storage.saveProject(path, Project::demo().copyWith({.name = QStringLiteral("older")}));
+    _storage.saveProject(path, Project::demo().copyWith({.name = QStringLiteral("saved")}));
+    leaveUncleanSession(QStringLiteral("snapshot"), path);
+
+    answerNextDialog(QStringLiteral("恢复自动快照"));
+    auto app = start();
+    EXPECT_EQ(app->controller().project().name, "snapshot");
+    EXPECT_EQ(app->controller().path(), path);
+    EXPECT_TRUE(app->controller().dirty());
+    EXPECT_EQ(app->controller().status(), "已恢复未保存的会话");
+    EXPECT_EQ(_channel.lastTitle(), "Tamsel - line.tamsel.json *");
+    app.reset();
+
+    leaveUncleanSession(QStringLiteral("snapshot"), path);
+    answerNextDialog(QStringLiteral("从 .bak 恢复"));
+    app = start();
+    EXPECT_EQ(app->controller().project().name, "older");
+    app.reset();
+
+    leaveUncleanSession(QStringLiteral("snapshot"), path);
+    answerNextDialog(QStringLiteral("忽略并删除快照"));
+    app = start();
+    EXPECT_EQ(app->controller().project().name, "未命名节拍");
+    EXPECT_FALSE(QFile::exists(_storage.currentFile()));
+    EXPECT_FALSE(_storage.checkRecovery().has_value());
+}
+
+TEST_F(App, AutosaveWaitsWhileThePromptIsOpen) {
+    leaveUncleanSession(QStringLiteral("snapshot"));
+    auto app = std::make_unique<TamselApp>(&_channel, _storage, std::nullopt);
+    TamselApp *root = app.get();
+    QByteArray offered;
+    whenDialogOpens([&](QWidget *dialog) {
+        root->controller()._autosave(); // a timer tick while the user decides
+        QFile f(_storage.currentFile());
+        if (f.open(QIODevice::ReadOnly)) offered = f.readAll();
+        for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+            if (b->text() == QStringLiteral("恢复自动快照")) b->click();
+    });
+    app->resize(1600, 900);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    QTest::qWait(50);
+    EXPECT_TRUE(offered.contains("\"name\": \"snapshot\""));
+    EXPECT_EQ(app->controller().project().name, "snapshot");
+    app->controller()._autosave(); // ticks resume afterwards
+    QFile f(_storage.currentFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), app->controller().project().encode());
+}
