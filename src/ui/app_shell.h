@@ -1,13 +1,22 @@
 #pragma once
 
+#include "ui/side_panels.h"
+
 #include <QWidget>
+
+#include <array>
+#include <functional>
 
 namespace tamsel {
 
 class AppController;
 class CanvasView;
+class IconButton;
+class Toolbar;
 
-// The main window's content: toolbar, side panels, canvas and status bar.
+// The main window's content: toolbar, side panels around the canvas, status bar.
+// It holds no document data; everything shown is read from the controller, and
+// every change goes to it.
 class AppShell : public QWidget {
 public:
     explicit AppShell(AppController &controller, QWidget *parent = nullptr);
@@ -15,11 +24,45 @@ public:
     // The region the PNG export renders: the canvas with its overlay cards.
     QWidget *canvasRegion() const { return _canvasRegion; }
     CanvasView *canvas() const { return _canvas; }
+    Toolbar *toolbar() const { return _toolbar; }
+    SidePanels *sidePanels() const { return _panels; }
+
+    // Building blocks of the panels' contents.
+    static SectionLabel *_sectionLabel(const QString &text, QWidget *parent = nullptr);
+    static IconButton *_headerIcon(const QString &icon, const QString &tooltip, const std::function<void()> &onTap,
+                                   bool active = false, QWidget *parent = nullptr);
+    // The pin and hide buttons of one panel's header.
+    QWidget *_panelControls(Side side);
+
+    // File commands.
+    void _newProject();
+    void _open();
+    void _save();
+    void _saveAs();
+    // Export commands of the toolbar.
+    void _exportSvg();
+    void _exportPng();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
+    enum class Dialog { help, settings, aiGenerate };
+    void _openDialog(Dialog dialog);
+    void _onChange();
+    void _refreshPin(Side side);
+    void _export(const QString &extension, const QStringList &replacedEndings,
+                 const std::function<QByteArray()> &bytes);
+
     AppController &_controller;
+    Toolbar *_toolbar;
     QWidget *_canvasRegion;
     CanvasView *_canvas;
+    SidePanels *_panels;
+    QWidget *_statusBar;
+    std::array<IconButton *, 2> _pins{};
 };
 
 } // namespace tamsel

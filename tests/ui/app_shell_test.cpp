@@ -1,0 +1,597 @@
+#include "export/svg_writer.h"
+#include "persistence/storage.h"
+#include "state/app_controller.h"
+#include "ui/app_shell.h"
+#include "ui/canvas_view.h"
+#include "ui/toolbar.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace tamsel;
+
+namespace {
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const QString &value)
+        : _name(name), _old(qgetenv(name)), _had(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedEnv() { _had ? qputenv(_name, _old) : qunsetenv(_name); }
+
+private:
+    const char *_name;
+    QByteArray _old;
+    bool _had;
+};
+
+// Answers the modal dialogs that open while it lives, each by its title, as soon
+// as one is up; the command that opened it meanwhile waits in the dialog's event
+// loop. A dialog with any other title is dismissed and noted, so a wrong dialog
+// fails the test instead of hanging it.
+class Dialogs {
+public:
+    using Act = std::function<void(QWidget *)>;
+    explicit Dialogs(std::map<QString, Act> acts = {}) : _acts(std::move(acts)) {
+        QObject::connect(&_timer, &QTimer::timeout, [this] { _poll(); });
+        _timer.start(5);
+    }
+    int seen(const QString &title) const { return _seen.value(title); }
+    const QStringList &unexpected() const { return _unexpected; }
+
+private:
+    void _poll() {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || w == _last) return;
+        _last = w;
+        const auto act = _acts.find(w->windowTitle());
+        if (act == _acts.end()) {
+            _unexpected << w->windowTitle();
+            if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+            return;
+        }
+        ++_seen[w->windowTitle()];
+        act->second(w);
+    }
+
+    std::map<QString, Act> _acts;
+    QTimer _timer;
+    QPointer<QWidget> _last;
+    QHash<QString, int> _seen;
+    QStringList _unexpected;
+};
+
+QString allText(QWidget *dialog) {
+    QStringList texts;
+    for (auto *label : dialog->findChildren<QLabel *>()) texts << label->text();
+    return texts.join(u'\n');
+}
+
+QPushButton *buttonNamed(QWidget *dialog, const QString &text) {
+    for (auto *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+// Types a file name into the file browser and confirms it with Enter.
+std::function<void(QWidget *)> typeName(const QString &name) {
+    return [name](QWidget *browser) {
+        auto *field = browser->findChild<QLineEdit *>();
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClicks(field, name);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+}
+
+// Notes the message box's text and closes it.
+std::function<void(QWidget *)> readAndClose(QString &text) {
+    return [&text](QWidget *box) {
+        text = allText(box);
+        qobject_cast<QDialog *>(box)->reject();
+    };
+}
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QString saveTitle = QStringLiteral("另存为 .tamsel.json");
+const QString openTitle = QStringLiteral("打开 .tamsel.json");
+
+class Shell : public ::testing::Test {
+protected:
+    Shell() {
+        EXPECT_EQ(storage.init(), std::nullopt);
+        shell.resize(1600, 900);
+        shell.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&shell));
+        shell.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&shell));
+    }
+
+    // A key as the window system delivers it to the shell's window.
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false) {
+        qt_handleKeyEvent(shell.windowHandle(), QEvent::KeyPress, k, mods, {}, repeat);
+        qt_handleKeyEvent(shell.windowHandle(), QEvent::KeyRelease, k, mods, {}, repeat);
+        qApp->processEvents();
+    }
+
+    template <class W = IconButton> W *withTip(QWidget *root, const QString &tip) {
+        for (auto *w : root->findChildren<W *>())
+            if (w->toolTip() == tip) return w;
+        return nullptr;
+    }
+    // Pointer moves and clicks as the user makes them; the shell may answer on the next loop turn.
+    void hover(QWidget *w) {
+        QTest::mouseMove(w, w->rect().center());
+        qApp->processEvents();
+    }
+    void click(QWidget *w) {
+        QTest::mouseClick(w, Qt::LeftButton);
+        qApp->processEvents();
+    }
+    IconButton *toolbarButton(const QString &tip) { return withTip(shell.toolbar(), tip); }
+    QWidget *panel(Side side) { return shell.sidePanels()->panel(side); }
+    QWidget *rail(Side side) { return shell.sidePanels()->rail(side); }
+    Presentation shown(Side side) { return shell.sidePanels()->presentation(side); }
+    QString home(const QString &name) { return QDir(homeDir.path()).filePath(name); }
+
+    QTemporaryDir homeDir;
+    QTemporaryDir dataDir;
+    ScopedEnv homeEnv{"HOME", homeDir.path()};
+    ScopedEnv dataEnv{"APPDATA", dataDir.path()};
+    Storage storage;
+    AppController c{storage};
+    AppShell shell{c};
+};
+
+// ---- toolbar -----------------------------------------------------------------------
+
+TEST_F(Shell, ToolbarTurnsCompactBelow1760BetweenItsMarginsAndScrollsWhenTooNarrow) {
+    struct Case {
+        int width;
+        bool compact;
+        int switchWidth;
+    };
+    for (auto [width, compact, switchWidth] : {Case{1771, true, 192}, Case{1772, false, 280}, Case{1600, true, 192}}) {
+        shell.resize(width, 900);
+        qApp->processEvents();
+        EXPECT_EQ(shell.toolbar()->compact(), compact) << width;
+        EXPECT_EQ(shell.toolbar()->viewSwitch()->width(), switchWidth) << width;
+        // "导出 SVG" is the filled primary button only in the wide form.
+        EXPECT_EQ(shell.toolbar()->exportSvgButton()->filled(), !compact) << width;
+    }
+    shell.resize(700, 900);
+    qApp->processEvents();
+    auto *scroll = shell.toolbar()->findChild<QScrollArea *>();
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(shell.toolbar()->viewSwitch()->width(), 192) << "items keep their size instead of being squeezed";
+}
+
+TEST_F(Shell, UndoAndRedoButtonsFollowTheHistory) {
+    IconButton *undo = toolbarButton(QStringLiteral("撤销 Ctrl+Z"));
+    IconButton *redo = toolbarButton(QStringLiteral("重做 Ctrl+Y"));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(c.status(), QStringLiteral("就绪"));
+
+    c.setActionStart(QStringLiteral("A1"), 30);
+    EXPECT_TRUE(undo->isEnabled());
+    QTest::mouseClick(undo, Qt::LeftButton);
+    EXPECT_EQ(c.status(), QStringLiteral("撤销"));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    QTest::mouseClick(redo, Qt::LeftButton);
+    EXPECT_EQ(c.project().actionById(QStringLiteral("A1"))->startAngle, 30);
+}
+
+TEST_F(Shell, ZoomBoxShowsWholePercentagesRoundedHalfAwayFromZero) {
+    ZoomBox *zoom = shell.toolbar()->zoomBox();
+    EXPECT_EQ(zoom->text(), QStringLiteral("100%"));
+    QTest::mouseClick(zoom->plus(), Qt::LeftButton);
+    EXPECT_EQ(zoom->text(), QStringLiteral("110%"));
+    QTest::mouseClick(zoom->minus(), Qt::LeftButton);
+    EXPECT_EQ(zoom->text(), QStringLiteral("99%"));
+    // 112.5 is exact in binary: truncating, or rounding halves to even, would show 112%.
+    c.loadProject(c.project().copyWith({.viewState = c.project().viewState.copyWith({.zoom = 1.125})}));
+    EXPECT_EQ(zoom->text(), QStringLiteral("113%"));
+}
+
+TEST_F(Shell, ViewSwitchAndUnitBoxCallTheController) {
+    SegmentSwitch *view = shell.toolbar()->viewSwitch();
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->segmentRect(1).center());
+    EXPECT_EQ(c.project().viewState.mode, ViewMode::circular);
+    EXPECT_EQ(view->current(), 1);
+    // The highlighted segment repeats the status message.
+    c.setStatus(QStringLiteral("x"));
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->segmentRect(1).center());
+    EXPECT_EQ(c.status(), QStringLiteral("圆周节拍视图"));
+
+    UnitBox *unit = shell.toolbar()->unitBox();
+    EXPECT_EQ(unit->currentText(), QStringLiteral("s"));
+    c.loadProject(c.project());
+    QTest::keyClick(unit, Qt::Key_Down);
+    EXPECT_EQ(c.project().units.timeUnit, TimeUnit::min);
+    EXPECT_EQ(c.status(), QStringLiteral("单位设置已更新"));
+    EXPECT_TRUE(c.dirty());
+    EXPECT_EQ(c.project().units.precision, Project::demo().units.precision);
+}
+
+TEST_F(Shell, ThemeSwitchReactsOnlyToThePlainHalf) {
+    ThemeSwitch *theme = shell.toolbar()->themeSwitch();
+    const auto tap = [&](bool moon) { QTest::mouseClick(theme, Qt::LeftButton, {}, theme->halfRect(moon).center()); };
+    tap(false);
+    EXPECT_EQ(c.brightness(), Brightness::light);
+    tap(true);
+    EXPECT_EQ(c.brightness(), Brightness::dark);
+    tap(true);
+    EXPECT_EQ(c.brightness(), Brightness::dark);
+    tap(false);
+    EXPECT_EQ(c.brightness(), Brightness::light);
+}
+
+// ---- keyboard ----------------------------------------------------------------------
+
+TEST_F(Shell, EachShortcutNeedsExactlyItsModifiers) {
+    for (int i = 0; i < 3; ++i) c.setActionStart(QStringLiteral("A2"), 100 + i);
+    c.undo();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool acts;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Case cases[] = {
+        {Qt::Key_Z, ctrl | Qt::ShiftModifier, false},
+        {Qt::Key_Z, ctrl | Qt::AltModifier, false},
+        {Qt::Key_Z, Qt::NoModifier, false},
+        {Qt::Key_Z, ctrl, true},
+        {Qt::Key_Y, ctrl | Qt::MetaModifier, false},
+        {Qt::Key_Y, ctrl, true},
+        {Qt::Key_F3, ctrl, false},
+        {Qt::Key_F3, Qt::ShiftModifier, false},
+        {Qt::Key_F3, Qt::AltModifier, false},
+        {Qt::Key_F3, Qt::MetaModifier, false},
+        {Qt::Key_F3, Qt::NoModifier, true},
+        {Qt::Key_Delete, Qt::ShiftModifier, false},
+        {Qt::Key_Delete, ctrl, false},
+        {Qt::Key_Delete, Qt::NoModifier, true},
+    };
+    for (const auto &[k, mods, acts] : cases) {
+        QSignalSpy changes(&c, &AppController::changed);
+        key(k, mods);
+        EXPECT_EQ(changes.count(), acts ? 1 : 0) << QKeySequence(QKeyCombination(mods, k)).toString().toStdString();
+    }
+    EXPECT_EQ(c.project().actionById(QStringLiteral("A1")), nullptr) << "Delete removed the selected action";
+}
+
+TEST_F(Shell, DeleteWithNothingSelectedDoesNothing) {
+    c.select(std::nullopt);
+    c.setStatus(QStringLiteral("x"));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(c.project().actions.size(), 2);
+    EXPECT_EQ(c.status(), QStringLiteral("x"));
+}
+
+TEST_F(Shell, HeldShortcutRepeatsButModalDialogsSilenceShortcuts) {
+    for (int i = 0; i < 5; ++i) c.setActionStart(QStringLiteral("A2"), 100 + i);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier, true);
+    key(Qt::Key_Z, Qt::ControlModifier, true);
+    EXPECT_EQ(c.project().actionById(QStringLiteral("A2"))->startAngle, 101);
+
+    QDialog blocker(&shell);
+    blocker.setModal(true);
+    blocker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&blocker));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_F3);
+    EXPECT_EQ(c.project().actionById(QStringLiteral("A2"))->startAngle, 101);
+    EXPECT_EQ(c.brightness(), Brightness::light);
+    blocker.close();
+    qApp->processEvents();
+    key(Qt::Key_F3);
+    EXPECT_EQ(c.brightness(), Brightness::dark);
+}
+
+TEST_F(Shell, TakesTheKeyboardWhenTheWindowGaveItToItsContent) {
+    // As the host does: the window's content gets the focus before the window is shown.
+    QWidget window;
+    auto *content = new QWidget(&window);
+    auto *inner = new AppShell(c, content);
+    content->setFocus();
+    window.resize(1600, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(inner->hasFocus() || inner->isAncestorOf(window.focusWidget()));
+    qt_handleKeyEvent(window.windowHandle(), QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    qt_handleKeyEvent(window.windowHandle(), QEvent::KeyRelease, Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(c.brightness(), Brightness::dark);
+}
+
+// ---- side panels -------------------------------------------------------------------
+
+TEST_F(Shell, UnpinnedPanelCollapsesFloatsOnHoverAndDocksWhenPinned) {
+    for (Side side : {Side::left, Side::right}) {
+        const char *name = side == Side::left ? "left" : "right";
+        click(withTip(panel(side), QStringLiteral("取消钉住（改为悬浮）")));
+        EXPECT_EQ(shown(side), Presentation::collapsed) << name;
+        EXPECT_TRUE(rail(side)->isVisible());
+        EXPECT_FALSE(panel(side)->isVisible());
+        // The rail lies over the canvas region at its edge.
+        const QRect region = shell.canvasRegion()->geometry();
+        EXPECT_EQ(rail(side)->geometry(), QRect(side == Side::left ? region.left() : region.right() + 1 - 22,
+                                                region.top(), 22, region.height()))
+            << name;
+
+        hover(rail(side));
+        EXPECT_EQ(shown(side), Presentation::floating) << name;
+        EXPECT_TRUE(panel(side)->isVisible());
+        EXPECT_EQ(panel(side)->width(), side == Side::left ? 300 : 340);
+        EXPECT_EQ(shell.canvasRegion()->geometry(), region) << "a floating panel does not push the canvas";
+
+        hover(shell.canvasRegion());
+        EXPECT_EQ(shown(side), Presentation::collapsed) << name;
+
+        hover(rail(side));
+        ASSERT_EQ(shown(side), Presentation::floating) << name;
+        click(withTip(panel(side), QStringLiteral("钉住侧栏")));
+        EXPECT_EQ(shown(side), Presentation::docked) << name;
+        EXPECT_FALSE(rail(side)->isVisible());
+        hover(shell.canvasRegion());
+    }
+    EXPECT_EQ(shell.canvasRegion()->width(), shell.width() - 300 - 340);
+}
+
+TEST_F(Shell, HiddenPanelIgnoresHoverAndOpensByClickOrToggle) {
+    const Side side = Side::left;
+    click(withTip(panel(side), QStringLiteral("隐藏侧栏")));
+    EXPECT_EQ(shown(side), Presentation::hidden);
+    EXPECT_TRUE(rail(side)->isVisible());
+    hover(rail(side));
+    EXPECT_EQ(shown(side), Presentation::hidden);
+    click(rail(side));
+    EXPECT_EQ(shown(side), Presentation::docked);
+
+    IconButton *toggle = toolbarButton(QStringLiteral("显示 / 隐藏左侧栏"));
+    click(toggle);
+    EXPECT_EQ(shown(side), Presentation::hidden);
+    click(toggle);
+    EXPECT_EQ(shown(side), Presentation::docked);
+
+    // Unpinned, both ways of opening float the panel instead, and it folds away once left.
+    click(withTip(panel(side), QStringLiteral("取消钉住（改为悬浮）")));
+    click(toggle);
+    EXPECT_EQ(shown(side), Presentation::hidden);
+    click(toggle);
+    EXPECT_EQ(shown(side), Presentation::floating);
+    click(withTip(panel(side), QStringLiteral("隐藏侧栏")));
+    hover(rail(side));
+    click(rail(side));
+    EXPECT_EQ(shown(side), Presentation::floating);
+    hover(shell.canvasRegion());
+    EXPECT_EQ(shown(side), Presentation::collapsed);
+    EXPECT_EQ(shown(Side::right), Presentation::docked) << "the sides are independent";
+}
+
+// ---- file commands -----------------------------------------------------------------
+
+TEST_F(Shell, SaveAsReportsOnlyTheFileNameAndLaterSavesGoSilentlyToThatFile) {
+    QTemporaryDir deep;
+    const QString folder = deep.path() + QStringLiteral("/a/b/c");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ScopedEnv nested("HOME", folder);
+    const QString path = folder + QStringLiteral("/plan.tamsel.json");
+    {
+        Dialogs dialogs({{saveTitle, typeName(QStringLiteral("plan"))}});
+        key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(dialogs.seen(saveTitle), 1) << dialogs.unexpected().join(u',').toStdString();
+    }
+    EXPECT_EQ(c.path(), path);
+    EXPECT_FALSE(c.dirty());
+    EXPECT_EQ(c.status(), QStringLiteral("已保存 plan.tamsel.json（含 .bak 备份）"));
+    EXPECT_EQ(Project::decode(QByteArrayView(readFile(path))).encode(), c.project().encode());
+
+    c.setActionStart(QStringLiteral("A1"), 12);
+    Dialogs none;
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(none.unexpected().isEmpty());
+    EXPECT_EQ(c.status(), QStringLiteral("已保存 plan.tamsel.json"));
+    EXPECT_FALSE(c.dirty());
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".bak")));
+}
+
+TEST_F(Shell, FailedSavesShowTheErrorAndKeepPathAndDirtyFlag) {
+    const QString failed = QStringLiteral("保存失败");
+    // Save As onto a name taken by a folder.
+    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("taken.tamsel.json"))));
+    QString text;
+    {
+        Dialogs dialogs({{saveTitle, typeName(QStringLiteral("taken"))}, {failed, readAndClose(text)}});
+        shell._saveAs();
+        ASSERT_EQ(dialogs.seen(saveTitle), 1);
+        EXPECT_EQ(dialogs.seen(failed), 1);
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("taken.tamsel.json"))) << text.toStdString();
+    EXPECT_EQ(c.path(), std::nullopt);
+    EXPECT_TRUE(c.dirty());
+    EXPECT_EQ(c.status(), QStringLiteral("就绪"));
+
+    // Ctrl+S to a path whose folder is really a file.
+    writeFile(home(QStringLiteral("blocker")), "x");
+    const QString path = home(QStringLiteral("blocker/plan.tamsel.json"));
+    c.loadProject(c.project(), true, path);
+    text.clear();
+    Dialogs dialogs({{failed, readAndClose(text)}});
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.seen(failed), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("blocker"))) << text.toStdString();
+    EXPECT_EQ(c.path(), path);
+    EXPECT_TRUE(c.dirty());
+}
+
+TEST_F(Shell, OpenLoadsTheChosenFileAndFailuresKeepTheProject) {
+    const QString failed = QStringLiteral("打开失败");
+    writeFile(home(QStringLiteral("good.tamsel.json")),
+              Project::demo().copyWith({.name = QStringLiteral("另一个方案")}).encode());
+    writeFile(home(QStringLiteral("bad.tamsel.json")), "{\"actions\": [");
+
+    c.setActionStart(QStringLiteral("A1"), 12);
+    for (const char *name : {"bad", "missing"}) {
+        QString text;
+        Dialogs dialogs({{openTitle, typeName(QString::fromLatin1(name))}, {failed, readAndClose(text)}});
+        key(Qt::Key_O, Qt::ControlModifier);
+        ASSERT_EQ(dialogs.seen(openTitle), 1) << name;
+        EXPECT_EQ(dialogs.seen(failed), 1) << name;
+        EXPECT_FALSE(text.isEmpty()) << name;
+        EXPECT_EQ(c.project().name, Project::demo().name) << name;
+        EXPECT_TRUE(c.canUndo()) << name;
+        EXPECT_TRUE(c.dirty()) << name;
+    }
+
+    Dialogs dialogs({{openTitle, typeName(QStringLiteral("good"))}});
+    key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.seen(openTitle), 1);
+    EXPECT_EQ(c.project().name, QStringLiteral("另一个方案"));
+    EXPECT_EQ(c.path(), home(QStringLiteral("good.tamsel.json")));
+    EXPECT_EQ(c.status(), QStringLiteral("已打开 good.tamsel.json"));
+    EXPECT_FALSE(c.dirty());
+    EXPECT_FALSE(c.canUndo());
+}
+
+TEST_F(Shell, NewProjectAsksOnlyWhenThereAreUnsavedChanges) {
+    const QString ask = QStringLiteral("放弃未保存的修改？");
+    const auto answer = [](const char *button) {
+        return [button](QWidget *box) { buttonNamed(box, QString::fromUtf8(button))->click(); };
+    };
+    c.setActionStart(QStringLiteral("A1"), 12);
+    {
+        Dialogs dialogs({{ask, answer("取消")}});
+        key(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.seen(ask), 1);
+        EXPECT_TRUE(c.canUndo()) << "cancelled: nothing replaced";
+    }
+    {
+        Dialogs dialogs({{ask, answer("继续")}});
+        key(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.seen(ask), 1);
+        EXPECT_FALSE(c.canUndo());
+        EXPECT_EQ(c.status(), QStringLiteral("新建项目"));
+    }
+    c.loadProject(c.project());
+    Dialogs none;
+    key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(none.unexpected().isEmpty()) << "a clean project is replaced without asking";
+    EXPECT_EQ(c.status(), QStringLiteral("新建项目"));
+}
+
+// ---- exports -----------------------------------------------------------------------
+
+TEST_F(Shell, ExportsWriteBesideTheChosenNameAndNeverOverTheChosenFile) {
+    c.setViewMode(ViewMode::circular);
+    c.toggleTheme();
+    writeFile(home(QStringLiteral("PLAN.JSON")), "keep");
+    struct Case {
+        const char *typed;
+        const char *svg;
+        const char *png;
+    };
+    const Case cases[] = {
+        {"plan", "plan.tamsel.svg", "plan.tamsel.png"},
+        {"plan.json", "plan.svg", "plan.png"},
+        {"PLAN.JSON", "PLAN.JSON.svg", "PLAN.JSON.png"},
+    };
+    for (const auto &[typed, svg, png] : cases) {
+        Dialogs dialogs({{saveTitle, typeName(QString::fromUtf8(typed))}});
+        QTest::mouseClick(shell.toolbar()->exportSvgButton(), Qt::LeftButton);
+        const QString svgPath = home(QString::fromUtf8(svg));
+        EXPECT_EQ(c.status(), QStringLiteral("已导出 ") + svgPath);
+        EXPECT_EQ(readFile(svgPath), SvgWriter(c.project(), Tokens::dark(), ViewMode::circular).build().toUtf8())
+            << svg;
+
+        shell._exportPng();
+        EXPECT_EQ(c.status(), QStringLiteral("已导出 ") + home(QString::fromUtf8(png)));
+        EXPECT_FALSE(QImage(home(QString::fromUtf8(png))).isNull()) << png;
+        EXPECT_EQ(dialogs.seen(saveTitle), 2) << typed;
+    }
+    EXPECT_EQ(readFile(home(QStringLiteral("PLAN.JSON"))), "keep");
+}
+
+TEST_F(Shell, PngIsTheCanvasRegionAtTwiceItsSizeWithoutRails) {
+    // Hidden panels leave a 900 × 600 canvas region with rails over its edges.
+    shell.resize(900, Toolbar::kHeight + 600 + 32);
+    for (const char *tip : {"显示 / 隐藏左侧栏", "显示 / 隐藏右侧栏"})
+        QTest::mouseClick(toolbarButton(QString::fromUtf8(tip)), Qt::LeftButton);
+    qApp->processEvents();
+    ASSERT_EQ(shell.canvasRegion()->size(), QSize(900, 600));
+    ASSERT_TRUE(rail(Side::left)->isVisible());
+
+    Dialogs dialogs({{saveTitle, typeName(QStringLiteral("shot"))}});
+    shell._exportPng();
+    ASSERT_EQ(dialogs.seen(saveTitle), 1);
+    const QImage png(home(QStringLiteral("shot.tamsel.png")));
+    EXPECT_EQ(png.size(), QSize(1800, 1200));
+    // Where the left rail lies on screen, the picture shows what the canvas paints there.
+    QImage canvas(QSize(900, 600) * 2, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    shell.canvas()->render(&canvas);
+    for (QPoint at : {QPoint(20, 600), QPoint(1790, 600)}) EXPECT_EQ(png.pixel(at), canvas.pixel(at));
+}
+
+TEST_F(Shell, ExportFailureShowsTheErrorAndLeavesTheStatus) {
+    const QString failed = QStringLiteral("导出失败");
+    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("plan.tamsel.svg"))));
+    c.setStatus(QStringLiteral("x"));
+    QString text;
+    Dialogs dialogs({{saveTitle, typeName(QStringLiteral("plan"))}, {failed, readAndClose(text)}});
+    shell._exportSvg();
+    ASSERT_EQ(dialogs.seen(saveTitle), 1);
+    EXPECT_EQ(dialogs.seen(failed), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("plan.tamsel.svg"))) << text.toStdString();
+    EXPECT_EQ(c.status(), QStringLiteral("x"));
+}
+
+TEST_F(Shell, CancelledBrowserEndsCommandsSilently) {
+    c.setStatus(QStringLiteral("x"));
+    const auto cancel = [](QWidget *browser) { qobject_cast<QDialog *>(browser)->reject(); };
+    Dialogs dialogs({{openTitle, cancel}, {saveTitle, cancel}});
+    for (auto command : {&AppShell::_open, &AppShell::_saveAs, &AppShell::_exportSvg, &AppShell::_exportPng})
+        (shell.*command)();
+    EXPECT_EQ(dialogs.seen(openTitle), 1);
+    EXPECT_EQ(dialogs.seen(saveTitle), 3);
+    EXPECT_TRUE(dialogs.unexpected().isEmpty());
+    EXPECT_EQ(c.status(), QStringLiteral("x"));
+    EXPECT_EQ(QDir(homeDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+} // namespace
