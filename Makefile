@@ -16,7 +16,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/tamsel ]; then ./$(BUILD)/tamsel; else echo "make run: everything is built, but the editor window is not there yet; use $(BUILD)/tamsel-cli (validate, format) meanwhile."; fi
+	./$(BUILD)/tamsel
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
