@@ -357,24 +357,18 @@ bool AppController::save() {
     return true;
 }
 
-void AppController::undo() {
-    if (_undo.empty()) return;
-    _redo.push_back(_project);
-    _project = _undo.back();
-    _undo.pop_back();
-    _dirty = true;
-    _status = QStringLiteral("撤销");
-    _recomputeCritical();
-    emit changed();
-}
+void AppController::undo() { _travel(_undo, _redo, QStringLiteral("撤销")); }
 
-void AppController::redo() {
-    if (_redo.empty()) return;
-    _undo.push_back(_project);
-    _project = _redo.back();
-    _redo.pop_back();
+// Redo hands the project back to the undo history without its limit.
+void AppController::redo() { _travel(_redo, _undo, QStringLiteral("重做")); }
+
+void AppController::_travel(std::deque<Project> &from, std::deque<Project> &to, const QString &status) {
+    if (from.empty()) return;
+    to.push_back(_project);
+    _project = from.back();
+    from.pop_back();
     _dirty = true;
-    _status = QStringLiteral("重做");
+    _status = status;
     _recomputeCritical();
     emit changed();
 }

@@ -115,6 +115,8 @@ signals:
 private:
     void _mutate(const Project &next, const std::optional<QString> &status = std::nullopt);
     void _recomputeCritical();
+    // Moves the newest project of `from` in, keeping the current one in `to`.
+    void _travel(std::deque<Project> &from, std::deque<Project> &to, const QString &status);
     void _installView(const ViewState &view);
     QString _newActionId(int &n) const;
     std::optional<qsizetype> _indexOf(const QString &id) const;
