@@ -1,6 +1,7 @@
 #include "model/models.h"
 #include "persistence/storage.h"
 #include "state/app_controller.h"
+#include "support/temp_storage.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -14,13 +15,6 @@ namespace {
 
 class Controller : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _oldAppData = qgetenv("APPDATA");
-        qputenv("APPDATA", _data.path().toUtf8());
-        ASSERT_EQ(_storage.init(), std::nullopt);
-    }
-    void TearDown() override { qputenv("APPDATA", _oldAppData); }
-
     // A project whose actions are given as (id, start, duration, layer).
     void load(std::initializer_list<std::tuple<const char *, double, double, int>> actions) {
         ActionList list;
@@ -31,9 +25,8 @@ protected:
     }
     const Action &action(const char *id) { return *c.project().actionById(QString::fromUtf8(id)); }
 
-    QTemporaryDir _data;
-    QByteArray _oldAppData;
-    Storage _storage;
+    test::TempStorage _data;
+    Storage &_storage = _data.storage;
 
 public:
     AppController c{_storage};

@@ -1,4 +1,5 @@
 #include "persistence/storage.h"
+#include "support/temp_storage.h"
 #include "ui/tamsel_app.h"
 
 #include <QAbstractButton>
@@ -29,13 +30,6 @@ public:
 
 class App : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _oldAppData = qgetenv("APPDATA");
-        qputenv("APPDATA", _data.path().toUtf8());
-        ASSERT_EQ(_storage.init(), std::nullopt);
-    }
-    void TearDown() override { qputenv("APPDATA", _oldAppData); }
-
     // Starts the root in a window and lets its first frame happen.
     std::unique_ptr<TamselApp> start() {
         auto app = std::make_unique<TamselApp>(&_channel, _storage, std::nullopt);
@@ -74,9 +68,8 @@ protected:
         });
     }
 
-    QTemporaryDir _data;
-    QByteArray _oldAppData;
-    Storage _storage;
+    test::TempStorage _data;
+    Storage &_storage = _data.storage;
     RecordingChannel _channel;
 };
 
