@@ -1,5 +1,8 @@
 #include "host_window.h"
 
+#include "windows_shell.h"
+
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace tamsel {
@@ -21,6 +24,15 @@ HostWindow::HostWindow() {
 void HostWindow::embed(QWidget *content) {
     layout()->addWidget(content);
     content->setFocus();
+}
+
+} // namespace tamsel
+
+namespace tamsel {
+
+void HostWindow::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::PaletteChange) applyTitleBarTheme(this);
+    QWidget::changeEvent(event);
 }
 
 } // namespace tamsel

@@ -27,6 +27,10 @@ public:
     // Makes content the window's only child, filling it, with the keyboard focus.
     void embed(QWidget *content);
 
+protected:
+    // The system switching between light and dark applications re-themes the title bar.
+    void changeEvent(QEvent *event) override;
+
 private:
     HostChannel _channel;
 };

@@ -3,6 +3,7 @@
 
 #include "host_window.h"
 #include "placement.h"
+#include "windows_shell.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,8 @@
 using namespace tamsel;
 
 int main(int argc, char *argv[]) {
+    attachConsole();
+    initCom();
     QApplication qtApp(argc, argv);
 
     // Placement in logical units from the screen's device pixels and dpi; the
@@ -38,7 +41,10 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     window.embed(content);
+    applyTitleBarTheme(&window);
     // The content is complete before the window appears, so its first shown frame is a drawn one.
     window.show();
-    return qtApp.exec();
+    const int code = qtApp.exec();
+    uninitCom();
+    return code;
 }
