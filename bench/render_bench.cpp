@@ -46,6 +46,7 @@ void BM_Svg(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_BarFrame)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CircularFrame)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+// CPU time of the whole process: Qt's raster engine may fill on worker threads.
+BENCHMARK(BM_BarFrame)->Arg(300)->Arg(1000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircularFrame)->Arg(300)->Arg(1000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Svg)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);

@@ -6,15 +6,12 @@
 #include "theme/tokens.h"
 
 #include <QHash>
-#include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <tuple>
 #include <vector>
 
@@ -78,13 +75,6 @@ constexpr double arrowLength = 6.5;
 constexpr double arrowHalfWidth = 3.25;
 constexpr double glowWidth = 5;
 
-// Device rows per fill (see BandFill): as many as each kind of shape can have
-// while staying below Qt's threshold for threaded fills (measured at zoom 1).
-constexpr int fillRows = 18;    // rounded rectangles
-constexpr int outlineRows = 12; // 1-unit outlines of bars and chips
-constexpr int wideOutlineRows = 10;
-constexpr int thinRows = 30;    // thin lines, dashes
-constexpr int glowRows = 20;    // the wide glow under critical connectors
 } // namespace look
 
 QPen linePen(const QColor &c, double width) { return QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin); }
@@ -96,217 +86,7 @@ QPen hairline(const QColor &c) {
     return pen;
 }
 
-// Keeps the part of a polygon between two horizontal lines. Concave input
-// may leave edges there and back along a line; they cover nothing.
-QPolygonF clipToRows(const QPolygonF &in, double y0, double y1) {
-    auto clip = [](const QPolygonF &poly, double y, bool keepBelow) {
-        QPolygonF out;
-        out.reserve(poly.size() + 4);
-        const qsizetype n = poly.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const QPointF a = poly[i], b = poly[(i + 1) % n];
-            const bool inA = keepBelow ? a.y() >= y : a.y() <= y;
-            const bool inB = keepBelow ? b.y() >= y : b.y() <= y;
-            if (inA) out.append(a);
-            if (inA != inB) out.append(QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y));
-        }
-        return out;
-    };
-    return clip(clip(in, y0, true), y1, false);
-}
-
-double signedArea(const QPolygonF &p) {
-    double a = 0;
-    for (qsizetype i = 0, n = p.size(); i < n; ++i) {
-        const QPointF u = p[i], v = p[(i + 1) % n];
-        a += u.x() * v.y() - v.x() * u.y();
-    }
-    return a / 2;
-}
-
-QPolygonF oriented(QPolygonF p) {
-    if (signedArea(p) < 0) std::reverse(p.begin(), p.end());
-    return p;
-}
-
-// Segments per quarter circle so that the chords stay within a tenth of a device pixel.
-int quarterSegments(double radius, double scale) {
-    const double r = radius * scale;
-    if (r <= 0.1) return 1;
-    return std::clamp(int(std::ceil(std::numbers::pi / 2 / std::acos(1 - 0.1 / r))), 1, 64);
-}
-
-// cos and sin of i/n of a quarter turn, i = 0…n.
-const QList<QPointF> &quarterTable(int n) {
-    static thread_local QList<QList<QPointF>> tables(65);
-    QList<QPointF> &t = tables[n];
-    if (t.isEmpty())
-        for (int i = 0; i <= n; ++i) {
-            const double a = std::numbers::pi / 2 * i / n;
-            t.append(QPointF(std::cos(a), std::sin(a)));
-        }
-    return t;
-}
-
-// Quarter k (0: from +x towards +y, clockwise on screen) of the circle about c.
-void appendQuarter(QPolygonF &out, QPointF c, double r, int k, int n) {
-    for (const QPointF &v : quarterTable(n)) {
-        switch (k & 3) {
-        case 0: out.append(QPointF(c.x() + v.x() * r, c.y() + v.y() * r)); break;
-        case 1: out.append(QPointF(c.x() - v.y() * r, c.y() + v.x() * r)); break;
-        case 2: out.append(QPointF(c.x() - v.x() * r, c.y() - v.y() * r)); break;
-        default: out.append(QPointF(c.x() + v.y() * r, c.y() - v.x() * r)); break;
-        }
-    }
-}
-
-// Half a turn about c starting from the unit vector `from`, counter-clockwise on screen.
-void appendHalfTurn(QPolygonF &out, QPointF c, double r, QPointF from, int n) {
-    for (int i = 0; i <= 2 * n; ++i) {
-        const double a = -std::numbers::pi * i / (2 * n);
-        const double ca = std::cos(a), sa = std::sin(a);
-        out.append(c + QPointF(from.x() * ca - from.y() * sa, from.x() * sa + from.y() * ca) * r);
-    }
-}
-
 } // namespace
-
-// ---- Shapes ----
-
-namespace barShapes {
-
-QPolygonF roundedRect(const QRectF &rect, double radius, double scale) {
-    const QRectF r = rect.normalized();
-    const double rr = std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
-    if (!(rr > 0)) return QPolygonF{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
-    const int n = quarterSegments(rr, scale);
-    QPolygonF out;
-    out.reserve(4 * (n + 1));
-    appendQuarter(out, {r.left() + rr, r.top() + rr}, rr, 2, n);
-    appendQuarter(out, {r.right() - rr, r.top() + rr}, rr, 3, n);
-    appendQuarter(out, {r.right() - rr, r.bottom() - rr}, rr, 0, n);
-    appendQuarter(out, {r.left() + rr, r.bottom() - rr}, rr, 1, n);
-    return out;
-}
-
-QPolygonF roundedOutline(const QRectF &rect, double radius, double width, double scale) {
-    const QRectF r = rect.normalized();
-    const double rr = std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
-    const double h = width / 2;
-    QPolygonF out = roundedRect(r.adjusted(-h, -h, h, h), rr + h, scale);
-    const QRectF inner = r.adjusted(h, h, -h, -h);
-    if (inner.width() > 0 && inner.height() > 0) {
-        // The hole, run the other way and reached over a bridge from the outer edge.
-        const QPolygonF hole = roundedRect(inner, std::max(rr - h, 0.0), scale);
-        out.append(out.first());
-        out.append(hole.first());
-        for (qsizetype i = hole.size() - 1; i >= 0; --i) out.append(hole[i]);
-    }
-    return out;
-}
-
-QPolygonF disc(QPointF center, double radius, double scale) {
-    const int n = quarterSegments(radius, scale);
-    QPolygonF out;
-    out.reserve(4 * (n + 1));
-    for (int k = 0; k < 4; ++k) appendQuarter(out, center, radius, k, n);
-    return out;
-}
-
-QPolygonF polylineStroke(QList<QPointF> points, double width, double scale) {
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    const double h = width / 2;
-    if (points.size() < 2) return points.isEmpty() ? QPolygonF() : disc(points.first(), h, scale);
-    const qsizetype n = points.size();
-    QList<QPointF> normals; // left of each segment
-    normals.reserve(n - 1);
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        const QPointF d = points[i + 1] - points[i];
-        const double len = std::hypot(d.x(), d.y());
-        normals.append(QPointF(-d.y() / len, d.x() / len));
-    }
-    // Offset of vertex i on the left side: the mitre point of its two segments.
-    auto offset = [&](qsizetype i) {
-        if (i == 0) return normals.first() * h;
-        if (i == n - 1) return normals.last() * h;
-        const QPointF a = normals[i - 1], b = normals[i];
-        const double dot = a.x() * b.x() + a.y() * b.y();
-        return dot > -0.5 ? (a + b) * (h / (1 + dot)) : b * h;
-    };
-    const int segments = quarterSegments(h, scale);
-    QPolygonF out;
-    out.reserve(2 * n + 4 * segments + 2);
-    for (qsizetype i = 0; i < n; ++i) out.append(points[i] + offset(i));
-    appendHalfTurn(out, points.last(), h, normals.last(), segments);
-    for (qsizetype i = n - 1; i >= 0; --i) out.append(points[i] - offset(i));
-    appendHalfTurn(out, points.first(), h, -normals.first(), segments);
-    return oriented(out);
-}
-
-QPolygonF joined(const QList<QPolygonF> &shapes) {
-    QPolygonF out;
-    for (const QPolygonF &s : shapes) {
-        if (s.isEmpty()) continue;
-        const bool first = out.isEmpty();
-        const QPointF anchor = first ? s.first() : out.first();
-        out += s;
-        out.append(s.first());
-        if (!first) out.append(anchor);
-    }
-    return out;
-}
-
-} // namespace barShapes
-
-// ---- BandFill ----
-
-BandFill::BandFill(QPainter &painter) : _p(painter), _t(painter.deviceTransform()) {
-    constexpr double huge = 1e9;
-    _device = _visible = QRectF(-huge, -huge, 2 * huge, 2 * huge);
-    _banded = _t.type() <= QTransform::TxScale && _t.m11() > 0 && _t.m22() > 0;
-    _scale = _banded ? _t.m22() : std::sqrt(std::abs(_t.determinant()));
-    if (!(_scale > 0)) _scale = 1;
-    const QPaintDevice *d = painter.device();
-    // Images and pixmaps measure themselves in device pixels; for other
-    // devices the extent is not worth guessing, so nothing is skipped.
-    if (_banded && d && (d->devType() == QInternal::Image || d->devType() == QInternal::Pixmap)) {
-        _device = QRectF(0, 0, d->width(), d->height());
-        _visible = _t.inverted().mapRect(_device);
-    }
-    if (painter.hasClipping()) _visible &= painter.clipBoundingRect();
-}
-
-void BandFill::fill(const QPolygonF &shape, const QColor &color, int rows, Qt::FillRule rule) const {
-    if (shape.size() < 3 || color.alpha() == 0) return;
-    const QRectF dev = _t.mapRect(shape.boundingRect());
-    // Not a number anywhere (a hand-edited file) leaves nothing to draw.
-    if (!(std::isfinite(dev.left()) && std::isfinite(dev.right()) && std::isfinite(dev.top())
-          && std::isfinite(dev.bottom())))
-        return;
-    if (dev.right() < _device.left() || dev.left() > _device.right() || dev.bottom() < _device.top()
-        || dev.top() > _device.bottom())
-        return;
-    _p.setPen(Qt::NoPen);
-    _p.setBrush(color);
-    const int top = int(std::max(std::floor(dev.top()), _device.top()));
-    const int bottom = int(std::min(std::ceil(dev.bottom()), _device.bottom()));
-    // Opaque fills are written directly, without the threads.
-    const bool opaque = color.alpha() == 255 && _p.opacity() >= 1
-        && _p.compositionMode() == QPainter::CompositionMode_SourceOver;
-    if (!_banded || opaque || bottom - top <= rows) {
-        _p.drawPolygon(shape, rule);
-        return;
-    }
-    // Bands of equal height, so that no thin sliver is left at the end.
-    const int bands = (bottom - top + rows - 1) / rows;
-    const int step = (bottom - top + bands - 1) / bands;
-    for (int y = top; y < bottom; y += step) {
-        const double y0 = (y - _t.dy()) / _t.m22();
-        const double y1 = (std::min(y + step, bottom) - _t.dy()) / _t.m22();
-        const QPolygonF part = clipToRows(shape, y0, y1);
-        if (part.size() >= 3) _p.drawPolygon(part, rule);
-    }
-}
 
 // ---- Frame ----
 
@@ -348,9 +128,9 @@ void BarPainter::_phaseBand(const BandFill &f, const BarLayout &l) const {
         const double x0 = l.xFor(z.startAngle);
         const double w = std::max(l.xFor(z.endAngle) - x0, look::zoneMinWidth);
         const QPolygonF band =
-            barShapes::roundedRect(QRectF(QPointF(x0, zoneBandTop), QPointF(x0 + w, zoneBandBottom)), look::zoneRadius,
+            shapes::roundedRect(QRectF(QPointF(x0, zoneBandTop), QPointF(x0 + w, zoneBandBottom)), look::zoneRadius,
                                    f.scale());
-        f.fill(band, fill, look::fillRows);
+        f.fill(band, fill);
         f.painter().setPen(hairline(color(t.lineStrong)));
         f.painter().setBrush(Qt::NoBrush);
         f.painter().drawPolygon(band);
@@ -359,10 +139,10 @@ void BarPainter::_phaseBand(const BandFill &f, const BarLayout &l) const {
                          w - look::zoneNamePadding);
         // The part past the cycle end shows again at the start, unnamed.
         if (z.endAngle > 360)
-            f.fill(barShapes::roundedRect(QRectF(QPointF(plotLeft, zoneBandTop),
+            f.fill(shapes::roundedRect(QRectF(QPointF(plotLeft, zoneBandTop),
                                                  QPointF(l.xFor(z.endAngle - 360), zoneBandBottom)),
                                           look::zoneRadius, f.scale()),
-                   fill, look::fillRows);
+                   fill);
     }
 }
 
@@ -371,9 +151,8 @@ void BarPainter::_dropLaneHighlight(const BandFill &f, const BarLayout &l) const
     const double y = l.yForLane(*_in.dropLane);
     const QRgb c = _in.dropAllowed ? _in.tokens.accent : _in.tokens.danger;
     const QRectF r(QPointF(stripeLeft, y - stripeAbove), QPointF(l.plotRight(), y + stripeBelow));
-    f.fill(barShapes::roundedRect(r, look::stripeRadius, f.scale()), color(c, 0.12), look::fillRows);
-    f.fill(barShapes::roundedOutline(r, look::stripeRadius, look::highlightWidth, f.scale()), color(c, 0.8),
-           look::wideOutlineRows);
+    f.fill(shapes::roundedRect(r, look::stripeRadius, f.scale()), color(c, 0.12));
+    f.fill(shapes::roundedOutline(r, look::stripeRadius, look::highlightWidth, f.scale()), color(c, 0.8));
 }
 
 void BarPainter::_ruler(QPainter &p, const BarLayout &l) const {
@@ -432,15 +211,15 @@ void BarPainter::_rows(const BandFill &f, const BarLayout &l) const {
         if (!f.isVisible(QRectF(0, y - look::rowAbove, l.size().width(), look::rowAbove + look::rowBelow))) continue;
         const QList<Action> actions = l.actionsInLane(lanes[i]);
         if (i % 2 == 0)
-            f.fill(barShapes::roundedRect(QRectF(QPointF(stripeLeft, y - stripeAbove),
+            f.fill(shapes::roundedRect(QRectF(QPointF(stripeLeft, y - stripeAbove),
                                                  QPointF(l.plotRight(), y + stripeBelow)),
                                           look::stripeRadius, f.scale()),
-                   color(t.surfaceAlt, 0.5), look::fillRows);
+                   color(t.surfaceAlt, 0.5));
         _laneHeader(f, i, actions, y);
         // A line of width 1, filled: Qt's own thin lines go pixel by pixel.
         f.fill(QPolygonF(QRectF(QPointF(plotLeft, y + separatorBelow - 0.5),
                                 QPointF(l.plotRight(), y + separatorBelow + 0.5))),
-               color(t.lineStrong, 0.6), look::thinRows);
+               color(t.lineStrong, 0.6));
         for (const Action &a : actions) _bar(f, l, a);
     }
 }
@@ -450,10 +229,10 @@ void BarPainter::_laneHeader(const BandFill &f, int index, const QList<Action> &
     const Tokens &t = _in.tokens;
     QPainter &p = f.painter();
     const QRgb swatch = actions.isEmpty() ? t.accent : actions.first().color;
-    f.fill(barShapes::roundedRect(
+    f.fill(shapes::roundedRect(
                QRectF(QPointF(swatchLeft, y + look::swatchTop), QPointF(swatchRight, y + look::swatchBottom)),
                look::swatchRadius, f.scale()),
-           color(swatch), look::fillRows);
+           color(swatch));
     _text(p, QString::number(index + 1),
           QPointF((swatchLeft + swatchRight) / 2, y + (look::swatchTop + look::swatchBottom) / 2), color(t.onColor),
           10, TextAlign::center, 700);
@@ -480,20 +259,20 @@ void BarPainter::_bar(const BandFill &f, const BarLayout &l, const Action &a) co
     const QRectF r = l.rectFor(a);
     const double s = f.scale();
 
-    f.fill(barShapes::roundedRect(r.translated(look::shadowDx, look::shadowDy), look::barRadius, s),
-           color(t.shadow, t.shadowOpacity), look::fillRows);
-    f.fill(barShapes::roundedRect(r, look::barRadius, s), color(a.color, 0.92), look::fillRows);
-    f.fill(barShapes::roundedOutline(r, look::barRadius, 1, s),
-           color(t.barOutline, _in.selectedIds.contains(a.id) ? 0.9 : 0.25), look::outlineRows);
+    f.fill(shapes::roundedRect(r.translated(look::shadowDx, look::shadowDy), look::barRadius, s),
+           color(t.shadow, t.shadowOpacity));
+    f.fill(shapes::roundedRect(r, look::barRadius, s), color(a.color, 0.92));
+    f.fill(shapes::roundedOutline(r, look::barRadius, 1, s),
+           color(t.barOutline, _in.selectedIds.contains(a.id) ? 0.9 : 0.25));
     if (_in.criticalIds.contains(a.id))
-        f.fill(barShapes::roundedOutline(r, look::barRadius, 2, s), color(t.critical), look::wideOutlineRows);
+        f.fill(shapes::roundedOutline(r, look::barRadius, 2, s), color(t.critical));
 
     if (a.wrap() && units.autoSplitWrap) {
         const double tail = a.startAngle + a.durationAngle - 360;
         const double e = std::max(l.xFor(tail) - plotLeft, look::wrapMinWidth);
-        f.fill(barShapes::roundedRect(QRectF(QPointF(plotLeft, r.top()), QPointF(plotLeft + e, r.bottom())),
+        f.fill(shapes::roundedRect(QRectF(QPointF(plotLeft, r.top()), QPointF(plotLeft + e, r.bottom())),
                                       look::barRadius, s),
-               color(a.color, t.wrapOpacity), look::fillRows);
+               color(a.color, t.wrapOpacity));
         _text(p, QStringLiteral("跨循环延续 ") + fixedC(tail, 0) + u'°',
               QPointF(l.xFor(tail) + look::wrapNoteGap, r.center().y()), color(t.warn), 10);
     }
@@ -621,9 +400,8 @@ void BarPainter::_deps(const BandFill &f, const BarLayout &l) const {
             if (!f.isVisible(bounds.adjusted(-look::glowWidth, -look::glowWidth, look::glowWidth, look::glowWidth)))
                 continue;
             if (critical)
-                f.fill(barShapes::polylineStroke(path, look::glowWidth, f.scale()), color(rgb, 0.18), look::glowRows);
-            f.fill(barShapes::polylineStroke(path, critical ? 1.1 : 0.85, f.scale()), color(rgb, 0.95),
-                   look::thinRows);
+                f.fill(shapes::polylineStroke(path, look::glowWidth, f.scale()), color(rgb, 0.18));
+            f.fill(shapes::polylineStroke(path, critical ? 1.1 : 0.85, f.scale()), color(rgb, 0.95));
             _arrow(p, tip, dir, color(rgb));
             _chip(f, chip, label, cw, color(rgb), critical);
         }
@@ -644,12 +422,12 @@ void BarPainter::_chip(const BandFill &f, QPointF center, const QString &text, d
     const Tokens &t = _in.tokens;
     QPainter &p = f.painter();
     const QRectF r(center.x() - width / 2, center.y() - look::chipHeight / 2, width, look::chipHeight);
-    f.fill(barShapes::roundedRect(r, look::chipRadius, f.scale()), color(t.onColor), look::fillRows);
-    f.fill(barShapes::roundedOutline(r, look::chipRadius, 1, f.scale()), c, look::outlineRows);
+    f.fill(shapes::roundedRect(r, look::chipRadius, f.scale()), color(t.onColor));
+    f.fill(shapes::roundedOutline(r, look::chipRadius, 1, f.scale()), c);
     double textLeft = r.left() + look::chipTextInset;
     if (critical) {
         const QPointF star(r.left() + look::chipStarInset, center.y());
-        f.fill(barShapes::disc(star, look::chipStarRadius, f.scale()), color(t.critical), look::fillRows);
+        f.fill(shapes::disc(star, look::chipStarRadius, f.scale()), color(t.critical));
         _text(p, QStringLiteral("★"), star, color(t.onCritical), 9, TextAlign::center);
         textLeft = r.left() + look::chipStarTextInset;
     }
@@ -678,7 +456,7 @@ void BarPainter::_dashedLine(const BandFill &f, QPointF from, QPointF to, const 
     const QPointF d = to - from;
     const double length = std::hypot(d.x(), d.y());
     if (!(length > 0)) return;
-    const QPointF u = d / length, n(-u.y() * width / 2, u.x() * width / 2);
+    const QPointF u = d / length;
     // Only the stretch inside the visible area (a long chart's boundaries run far below it).
     const QRectF v = f.visible().adjusted(-width, -width, width, width);
     double s0 = 0, s1 = length;
@@ -694,20 +472,13 @@ void BarPainter::_dashedLine(const BandFill &f, QPointF from, QPointF to, const 
         s1 = std::min(s1, b);
     }
     if (s0 > s1) return;
-    // Dashes go to the painter a few at a time: as many as fit in one band.
-    constexpr double period = look::dash + look::dashGap;
-    const int perFill = std::max(1, int(look::thinRows / f.scale() / period) - 1);
     QList<QPolygonF> dashes;
+    constexpr double period = look::dash + look::dashGap;
     for (double k = std::floor(s0 / period); k * period < std::min(s1, length); ++k) {
-        const double a = k * period, b = std::min(a + look::dash, length);
-        const QPointF pa = from + u * a, pb = from + u * b;
-        dashes.append(oriented(QPolygonF{pa + n, pb + n, pb - n, pa - n}));
-        if (dashes.size() == perFill) {
-            f.fill(barShapes::joined(dashes), c, look::thinRows);
-            dashes.clear();
-        }
+        const double a = k * period;
+        dashes.append(shapes::segment(from + u * a, from + u * std::min(a + look::dash, length), width));
     }
-    f.fill(barShapes::joined(dashes), c, look::thinRows);
+    f.fill(shapes::joined(dashes), c);
 }
 
 } // namespace tamsel

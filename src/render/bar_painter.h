@@ -1,52 +1,19 @@
 #pragma once
 
+#include "render/band_fill.h"
 #include "render/paint_input.h"
 #include "render/paint_text.h"
 
 #include <QColor>
 #include <QList>
 #include <QPointF>
-#include <QPolygonF>
-#include <QRectF>
 #include <QSizeF>
-#include <QTransform>
 
 class QPainter;
 
 namespace tamsel {
 
 class BarLayout;
-
-// Fills shapes given as convex polygons. Qt's raster engine hands a
-// translucent fill of more than about a hundred spans to worker threads,
-// which costs far more than the fill itself for shapes as small as a bar;
-// filling tall shapes in bands of device rows keeps every fill below that.
-// The bands meet on pixel boundaries, so the result is the same as one fill.
-// Bands outside the device are skipped.
-class BandFill {
-public:
-    explicit BandFill(QPainter &painter);
-
-    QPainter &painter() const { return _p; }
-    // The logical area the device shows (everything when it cannot be known).
-    QRectF visible() const { return _visible; }
-    bool isVisible(const QRectF &logical) const { return _visible.intersects(logical); }
-    // Logical units per device pixel, for choosing how finely to flatten curves.
-    double scale() const { return _scale; }
-
-    // Fills a polygon (several shapes go into one polygon through
-    // zero-width bridges, see barShapes::joined) at most `rows` device rows
-    // at a time.
-    void fill(const QPolygonF &shape, const QColor &color, int rows, Qt::FillRule rule = Qt::WindingFill) const;
-
-private:
-    QPainter &_p;
-    QTransform _t;
-    bool _banded = false;
-    QRectF _device; // device pixels that can be painted
-    QRectF _visible;
-    double _scale = 1;
-};
 
 // The bar view: phase-zone band, rulers, cycle boundaries, one row per lane
 // with its header and bars, dependency connectors and the drag guide, all in
@@ -92,21 +59,5 @@ private:
 
     PaintInput _in;
 };
-
-// Shapes as single polygons for BandFill, curves flattened to a tenth of a
-// device pixel at the given scale (device pixels per logical unit).
-namespace barShapes {
-// A rounded rectangle, clockwise on screen; radii beyond half a side shrink to it.
-QPolygonF roundedRect(const QRectF &r, double radius, double scale);
-// The band a pen of the given width draws along a rounded rectangle's edge.
-QPolygonF roundedOutline(const QRectF &r, double radius, double width, double scale);
-QPolygonF disc(QPointF center, double radius, double scale);
-// The area a pen of the given width with round caps and mitred joins covers
-// along a polyline without reversals.
-QPolygonF polylineStroke(QList<QPointF> points, double width, double scale);
-// Shapes turning the same way as one polygon: the bridges between them run
-// there and back and cover nothing.
-QPolygonF joined(const QList<QPolygonF> &shapes);
-} // namespace barShapes
 
 } // namespace tamsel

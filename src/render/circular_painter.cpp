@@ -3,6 +3,7 @@
 #include "layout/layout.h"
 #include "model/numbers.h"
 #include "model/units.h"
+#include "render/band_fill.h"
 #include "render/paint_text.h"
 
 #include <QPainter>
@@ -59,8 +60,14 @@ double mod360(double a) {
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
 // Round caps come with round joins, so a path's corners match its ends.
-QPen pen(const QColor &color, double width, Qt::PenCapStyle cap = Qt::FlatCap) {
-    return QPen(color, width, Qt::SolidLine, cap, cap == Qt::RoundCap ? Qt::RoundJoin : Qt::BevelJoin);
+QPen pen(const QColor &color, double width, bool roundCaps) {
+    return QPen(color, width, Qt::SolidLine, roundCaps ? Qt::RoundCap : Qt::FlatCap,
+                roundCaps ? Qt::RoundJoin : Qt::BevelJoin);
+}
+
+// Whether an arc's ends fall on one point, leaving no arc (see arcPath).
+bool closesOnItself(QPointF c, double r, double a0, double a1) {
+    return length(polar(c, r, a1) - polar(c, r, a0)) <= 1e-9 * r;
 }
 
 double distanceTo(const QRectF &rect, QPointF p) {
@@ -134,10 +141,11 @@ QRectF visibleArea(const QPainter &painter, const QTransform &toLogical) {
 
 } // namespace
 
-// One paint: the painter, the layout built for it and the logical rectangle
-// that can show on the device.
+// One paint: the painter, the fill that draws nearly everything, the layout
+// built for it and the logical rectangle that can show on the device.
 struct CircularPainter::Frame {
     QPainter &painter;
+    const BandFill &fill;
     const CircularLayout &layout;
     QRectF area;
 
@@ -146,23 +154,34 @@ struct CircularPainter::Frame {
     QRectF around(double margin) const { return area.adjusted(-margin, -margin, margin, margin); }
     bool shows(QPointF p, double reach) const { return distanceTo(area, p) <= reach; }
 
-    // The visible pieces of an arc; cut ends lie beyond the pen's reach of the area.
-    Spans spans(double r, double a0, double a1, const QPen &p) const {
-        return visibleSpans(c(), r, a0, a1, around(p.widthF() / 2 + 2));
+    // The visible pieces of an arc drawn with a pen of the given width; cut
+    // ends lie beyond the pen's reach of the area.
+    Spans spans(double r, double a0, double a1, double width) const {
+        return visibleSpans(c(), r, a0, a1, around(width / 2 + 2));
     }
 
-    void strokeArc(double r, double a0, double a1, const QPen &p) const {
-        QPainterPath whole = arcPath(c(), r, a0, a1);
-        if (whole.elementCount() < 2) return;
-        const Spans s = spans(r, a0, a1, p);
-        if (s.size() == 1 && s[0] == std::pair(a0, a1)) painter.strokePath(whole, p);
-        else strokeSpans(r, s, p);
+    QPolygonF pieces(double r, const Spans &s, double width, bool roundCaps) const {
+        QList<QPolygonF> bands;
+        for (const auto &[u, v] : s) bands.append(shapes::arcBand(c(), r, u, v, width, roundCaps, fill.scale()));
+        return shapes::joined(bands);
     }
 
-    void strokeCircle(double r, const QPen &p) const {
-        Spans s = spans(r, 0, 360, p);
-        if (s.size() == 1 && s[0] == std::pair(0.0, 360.0)) {
-            painter.setPen(p);
+    // Qt draws pens of at most one device pixel straight onto the device,
+    // far faster than any fill; only wider ones become polygons.
+    bool thin(double width) const {
+        return width * fill.scale() <= 1 && painter.deviceTransform().type() <= QTransform::TxTranslate;
+    }
+
+    // All pieces go into one fill or stroke, so that nothing is blended twice.
+    void strokeArc(double r, double a0, double a1, const QColor &color, double width, bool roundCaps = false) const {
+        if (closesOnItself(c(), r, a0, a1)) return;
+        strokeSpans(r, spans(r, a0, a1, width), color, width, roundCaps);
+    }
+
+    void strokeCircle(double r, const QColor &color, double width) const {
+        Spans s = spans(r, 0, 360, width);
+        if (thin(width) && s.size() == 1 && s[0] == std::pair(0.0, 360.0)) {
+            painter.setPen(pen(color, width, false));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(c(), r, r);
             return;
@@ -172,14 +191,17 @@ struct CircularPainter::Frame {
             s.last().second = 360 + s.first().second;
             s.removeFirst();
         }
-        strokeSpans(r, s, p);
+        strokeSpans(r, s, color, width, false);
     }
 
-    // One stroke for all pieces, so that nothing is blended twice.
-    void strokeSpans(double r, const Spans &s, const QPen &p) const {
+    void strokeSpans(double r, const Spans &s, const QColor &color, double width, bool roundCaps) const {
+        if (!thin(width)) {
+            fill.fill(pieces(r, s, width, roundCaps), color);
+            return;
+        }
         QPainterPath path;
         for (const auto &[u, v] : s) path.addPath(arcPath(c(), r, u, v));
-        painter.strokePath(path, p);
+        painter.strokePath(path, pen(color, width, roundCaps));
     }
 
     void fillCircle(QPointF centre, double r, const QColor &color) const {
@@ -199,7 +221,8 @@ void CircularPainter::paint(QPainter &painter, QSizeF size) const {
     if (!invertible) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    Frame f{painter, layout, visibleArea(painter, toLogical)};
+    const BandFill fill(painter);
+    Frame f{painter, fill, layout, visibleArea(painter, toLogical)};
     const ViewState &view = _in.project.viewState;
 
     _dial(f);
@@ -230,18 +253,45 @@ void CircularPainter::paint(QPainter &painter, QSizeF size) const {
 void CircularPainter::_dial(const Frame &f) const {
     const double r = f.layout.tickR() + dial::discGap;
     f.fillCircle(f.c(), r, color(_in.tokens.dialBg));
-    f.strokeCircle(r, pen(color(_in.tokens.lineStrong), 1.2));
+    f.strokeCircle(r, color(_in.tokens.lineStrong), 1.2);
 }
 
 void CircularPainter::_ringBackgrounds(const Frame &f) const {
     const double w = f.layout.ringWidth();
-    const QPen edge = pen(color(_in.tokens.ringEdge), 1);
+    const QColor edge = color(_in.tokens.ringEdge);
     const QList<int> &lanes = f.layout.lanes();
+    // Arcs are opaque and as wide as their ring, so the background under them
+    // never shows: it is left out there, a pixel and a half short of each arc
+    // end so that its cut edges lie under the arc too. Only the part up to
+    // 360° counts; beyond it arcs are faded.
+    QList<Spans> covered(lanes.size());
+    for (const Action &a : _in.project.actions) {
+        const int k = f.layout.laneIndexOf(a.layer);
+        const double r = f.layout.radiusFor(a.layer);
+        const auto [from, to] = splitArcs(a.startAngle, a.startAngle + a.durationAngle).first();
+        const double margin = 1.5 / f.fill.scale() / r / degToRad;
+        if (k >= 0 && to - from > 2 * margin && !closesOnItself(f.c(), r, from, to))
+            covered[k].append({std::max(from + margin, 0.0), std::min(to - margin, 360.0)});
+    }
     for (qsizetype k = 0; k < lanes.size(); ++k) {
         const double r = f.layout.radiusFor(lanes[k]);
-        f.strokeCircle(r, pen(color(k % 2 ? _in.tokens.ringOdd : _in.tokens.ringEven), w));
-        f.strokeCircle(r - w / 2, edge);
-        f.strokeCircle(r + w / 2, edge);
+        const QColor ring = color(k % 2 ? _in.tokens.ringOdd : _in.tokens.ringEven);
+        Spans &under = covered[k];
+        if (under.isEmpty()) {
+            f.strokeCircle(r, ring, w);
+        } else {
+            std::sort(under.begin(), under.end());
+            Spans shown;
+            double from = 0;
+            for (const auto &[u, v] : under) {
+                if (u > from) shown += f.spans(r, from, u, w);
+                from = std::max(from, v);
+            }
+            if (from < 360) shown += f.spans(r, from, 360, w);
+            f.strokeSpans(r, shown, ring, w, false);
+        }
+        f.strokeCircle(r - w / 2, edge, 1);
+        f.strokeCircle(r + w / 2, edge, 1);
     }
 }
 
@@ -252,12 +302,12 @@ void CircularPainter::_phaseRing(const Frame &f) const {
     for (const PhaseZone &z : _in.project.phaseZones) {
         if (!(z.endAngle > z.startAngle)) continue;
         if (!trackDrawn) {
-            f.strokeCircle(R, pen(color(_in.tokens.track), dial::phaseWidth));
+            f.strokeCircle(R, color(_in.tokens.track), dial::phaseWidth);
             trackDrawn = true;
         }
         const QRgb zc = zoneColors[i++ % std::size(zoneColors)];
         for (const auto &[from, to] : splitArcs(z.startAngle, z.endAngle))
-            f.strokeArc(R, from, to, pen(color(zc, 0.85), dial::phaseWidth));
+            f.strokeArc(R, from, to, color(zc, 0.85), dial::phaseWidth);
         const double span = std::clamp(z.endAngle - z.startAngle, 0.0, 360.0);
         _arcLabel(f, f.c(), z.name, color(_in.tokens.onBar), R, mod360((z.startAngle + z.endAngle) / 2), 11,
                   std::max(span / 360 * 2 * std::numbers::pi * R - 10, 22.0));
@@ -294,46 +344,59 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
     const QPointF tip = polar(c, o, s);
     const QColor col = color(dep.type == DepType::fs ? _in.tokens.depFs : _in.tokens.depSs);
     const bool critical = _in.criticalEdges.contains(dep.fromId + QStringLiteral("->") + dep.toId);
-    const QPen line = pen(col, critical ? 1.2 : dep.type == DepType::fs ? 1.0 : 0.9, Qt::RoundCap);
-    QColor glow = col;
-    glow.setAlphaF(0.2f);
-    const QPen glowPen = pen(glow, 5, Qt::RoundCap);
+    const double lineWidth = critical ? 1.2 : dep.type == DepType::fs ? 1.0 : 0.9;
+    constexpr double glowWidth = 5;
 
-    QPainterPath path;
+    // The path as straight runs and route pieces; round caps and joins make
+    // its outline the union of theirs.
+    QList<QList<QPointF>> runs;
+    Spans route;
     QPointF direction;
     double labelR, labelAngle;
     if (std::abs(s - e) >= 0.5) {
         // Out to the routing circle, along it, then in to the successor's ring.
-        path.moveTo(polar(c, rP, e));
-        path.lineTo(polar(c, h, e));
-        const Spans route = arcPath(c, h, e, s).elementCount() < 2 ? Spans() : f.spans(h, e, s, glowPen);
-        for (const auto &[u, v] : route) {
-            if (u == e) path.connectPath(arcPath(c, h, u, v));
-            else path.addPath(arcPath(c, h, u, v));
-        }
-        if (route.isEmpty() || route.last().second != s) path.moveTo(polar(c, h, s));
-        path.lineTo(tip);
+        if (!closesOnItself(c, h, e, s)) route = f.spans(h, e, s, glowWidth);
+        runs = {{polar(c, rP, e), polar(c, h, e)}, {polar(c, h, s), tip}};
         direction = tip - polar(c, h, s);
         labelR = !far && std::abs(s - e) < 30 ? rS + w / 2 + dial::nearLabelGap : h;
         labelAngle = (e + s) / 2;
     } else {
         // The successor starts where the predecessor ends: a short stub from the routing side.
         const QPointF from = polar(c, o > rS ? o + dial::stubLength : o - dial::stubLength, s);
-        path.moveTo(from);
-        path.lineTo(tip);
+        runs = {{from, tip}};
         direction = tip - from;
         labelR = (rP + rS) / 2;
         labelAngle = s;
     }
+    const auto stroke = [&](const QColor &color, double width) {
+        if (f.thin(width)) {
+            QPainterPath path(runs[0][0]);
+            path.lineTo(runs[0][1]);
+            if (runs.size() > 1) {
+                for (const auto &[u, v] : route) {
+                    if (u == e) path.connectPath(arcPath(c, h, u, v));
+                    else path.addPath(arcPath(c, h, u, v));
+                }
+                if (route.isEmpty() || route.last().second != s) path.moveTo(runs[1][0]);
+                path.lineTo(runs[1][1]);
+            }
+            f.painter.strokePath(path, pen(color, width, true));
+            return;
+        }
+        QList<QPolygonF> parts;
+        for (const QList<QPointF> &run : runs) parts.append(shapes::polylineStroke(run, width, f.fill.scale()));
+        parts.insert(1, f.pieces(h, route, width, true));
+        f.fill.fill(shapes::joined(parts), color);
+    };
 
-    if (critical) f.painter.strokePath(path, glowPen);
-    f.painter.strokePath(path, line);
+    if (critical) stroke(color(col.rgb(), 0.2), glowWidth);
+    stroke(col, lineWidth);
     _arrow(f, tip, direction, col);
     _arcLabel(f, c, depLabel(dep), col, labelR, labelAngle, 10,
               std::clamp(2 * std::numbers::pi * labelR * 0.9, 40.0, 200.0));
     if (critical) {
         const QPointF badge = polar(c, labelR, labelAngle) - QPointF(dial::badgeShift, 0);
-        f.fillCircle(badge, 7, color(_in.tokens.critical));
+        f.fill.fill(shapes::disc(badge, 7, f.fill.scale()), color(_in.tokens.critical));
         _text(f, QStringLiteral("★"), badge, color(_in.tokens.onCritical), 9, 700);
     }
 }
@@ -343,24 +406,23 @@ void CircularPainter::_actionArcs(const Frame &f, const Action &action, int numb
     const double w = f.layout.ringWidth();
     const bool wraps = action.wrap();
     const QRgb rgb = action.color;
-    const Qt::PenCapStyle cap = wraps ? Qt::FlatCap : Qt::RoundCap;
     const auto ranges = splitArcs(action.startAngle, action.startAngle + action.durationAngle);
 
     for (qsizetype i = 0; i < ranges.size(); ++i) {
         const auto [from, to] = ranges[i];
         if (wraps && i == 1) {
             // The part beyond 360°: faded, then laid over again.
-            f.strokeArc(r, from, to, pen(color(rgb, _in.tokens.wrapOpacity), w, cap));
-            f.strokeArc(r, from, to, pen(color(rgb, 0.9), w, cap));
+            f.strokeArc(r, from, to, color(rgb, _in.tokens.wrapOpacity), w);
+            f.strokeArc(r, from, to, color(rgb, 0.9), w);
         } else {
-            f.strokeArc(r, from, to, pen(color(rgb), w, cap));
+            f.strokeArc(r, from, to, color(rgb), w, !wraps);
         }
     }
     if (_in.criticalIds.contains(action.id))
-        for (const auto &[from, to] : ranges) f.strokeArc(r, from, to, pen(color(_in.tokens.critical), 2));
+        for (const auto &[from, to] : ranges) f.strokeArc(r, from, to, color(_in.tokens.critical), 2);
     if (_in.selectedIds.contains(action.id))
         for (const auto &[from, to] : ranges)
-            f.strokeArc(r + w / 2 + dial::selectionGap, from, to, pen(color(_in.tokens.accent), 1.6));
+            f.strokeArc(r + w / 2 + dial::selectionGap, from, to, color(_in.tokens.accent), 1.6);
 
     const double visible = std::clamp(wraps ? 360 - action.startAngle : action.durationAngle, 0.0, 360.0);
     _arcLabel(f, f.c(), QStringLiteral("%1. %2 %3").arg(number).arg(action.id, action.name), color(_in.tokens.onBar),
@@ -379,17 +441,15 @@ void CircularPainter::_startMarker(const Frame &f) const {
     const QPointF c = f.c();
     const double y0 = c.y() - f.layout.tickR() - dial::markerGap;
     const double top = y0 - dial::markerHeight;
-    f.painter.setPen(Qt::NoPen);
-    f.painter.setBrush(color(_in.tokens.accent));
-    f.painter.drawPolygon(
-        QPolygonF{{c.x(), y0}, {c.x() - dial::markerHalfWidth, top}, {c.x() + dial::markerHalfWidth, top}});
+    f.fill.fill(QPolygonF{{c.x(), y0}, {c.x() - dial::markerHalfWidth, top}, {c.x() + dial::markerHalfWidth, top}},
+                color(_in.tokens.accent));
     _text(f, QStringLiteral("0° · 12 点钟"), {c.x(), y0 - dial::markerLabelRise}, color(_in.tokens.accent), 11, 600);
 }
 
 void CircularPainter::_directionArrow(const Frame &f) const {
     const double A = f.layout.tickR() + dial::arrowRadiusGap;
     const QColor col = color(_in.tokens.accent2);
-    f.painter.strokePath(arcPath(f.c(), A, 25, 60), pen(col, 1.8, Qt::RoundCap));
+    f.strokeArc(A, 25, 60, col, 1.8, true);
     // Along the clockwise tangent at 60°.
     _arrow(f, polar(f.c(), A, 60), {std::cos(60 * degToRad), std::sin(60 * degToRad)}, col, 7, 3.5);
     _text(f, QStringLiteral("顺时针 CW"), polar(f.c(), A + dial::arrowLabelGap, 42), col, 10, 600);
@@ -398,8 +458,8 @@ void CircularPainter::_directionArrow(const Frame &f) const {
 void CircularPainter::_tickRing(const Frame &f) const {
     const QPointF c = f.c();
     const double R = f.layout.tickR();
-    const QPen major = pen(color(_in.tokens.lineStrong), 1.4);
-    const QPen minor = pen(color(_in.tokens.line), 1);
+    const QPen major = pen(color(_in.tokens.lineStrong), 1.4, false);
+    const QPen minor = pen(color(_in.tokens.line), 1, false);
     const TimeUnit unit = _in.project.units.timeUnit;
     const double cycleMs = _in.project.cycle.durationMs;
     for (int a = 0; a < 360; a += 5) {
@@ -431,7 +491,7 @@ void CircularPainter::_arcLabel(const Frame &f, QPointF c, const QString &text, 
     f.painter.save();
     f.painter.translate(p);
     f.painter.rotate(angle + (flipped ? 180 : 0));
-    _text(f, elided(f.painter, text, size, 700, maxWidth), {0, 0}, color, size, 700);
+    fillText(f.painter, elided(f.painter, text, size, 700, maxWidth), {0, 0}, color, size, 700, TextAlign::center);
     f.painter.restore();
 }
 
@@ -440,13 +500,11 @@ void CircularPainter::_dashed(const Frame &f, QPointF from, QPointF to, const QC
     const double len = length(d);
     if (len == 0) return;
     const QPointF u = d / len;
-    QPainterPath path;
+    QList<QPolygonF> dashes;
     // Dash and gap of equal length from the first point; the last dash stops at the second.
-    for (double s = 0; s < len; s += 2 * dash) {
-        path.moveTo(from + u * s);
-        path.lineTo(from + u * std::min(s + dash, len));
-    }
-    f.painter.strokePath(path, pen(color, 1.4, Qt::RoundCap));
+    for (double s = 0; s < len; s += 2 * dash)
+        dashes.append(shapes::polylineStroke({from + u * s, from + u * std::min(s + dash, len)}, 1.4, f.fill.scale()));
+    f.fill.fill(shapes::joined(dashes), color);
 }
 
 void CircularPainter::_arrow(const Frame &f, QPointF tip, QPointF direction, const QColor &color, double headLength,
@@ -456,9 +514,7 @@ void CircularPainter::_arrow(const Frame &f, QPointF tip, QPointF direction, con
     const QPointF u = direction / n;
     const QPointF base = tip - u * headLength;
     const QPointF side = QPointF(-u.y(), u.x()) * halfWidth;
-    f.painter.setPen(Qt::NoPen);
-    f.painter.setBrush(color);
-    f.painter.drawPolygon(QPolygonF{tip, base + side, base - side});
+    f.fill.fill(QPolygonF{tip, base + side, base - side}, color);
 }
 
 double CircularPainter::_freeAngle(const QList<const Action *> &lane) {

@@ -1,5 +1,6 @@
 #include "render/paint_text.h"
 
+#include "render/band_fill.h"
 #include "theme/tokens.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -44,10 +47,21 @@ size_t qHash(const Key &k, size_t seed = 0) {
     return qHashMulti(seed, k.text, k.pixelSize, k.weight, k.dpi, k.width, k.maxLines);
 }
 
+// A glyph's outline flattened finely enough for a device scale of up to 2^level.
+struct GlyphKey {
+    QRawFont font;
+    quint32 glyph;
+    int level;
+    bool operator==(const GlyphKey &o) const { return font == o.font && glyph == o.glyph && level == o.level; }
+};
+
+size_t qHash(const GlyphKey &k, size_t seed = 0) { return qHashMulti(seed, k.font, k.glyph, k.level); }
+
 struct Cache {
     const QCoreApplication *app = nullptr;
     QHash<Key, Shaped> shaped;
     QHash<Key, QString> elided;
+    QHash<GlyphKey, QPolygonF> outlines;
 };
 
 constexpr qsizetype kCacheLimit = 8192;
@@ -118,6 +132,27 @@ const Shaped &shapedLine(const QPainter &painter, const QString &text, double pi
     return *c.shaped.insert(key, s);
 }
 
+// One glyph's contours as a single polygon for the winding rule.
+const QPolygonF &glyphOutline(Cache &c, const QRawFont &font, quint32 glyph, int level) {
+    const GlyphKey key{font, glyph, level};
+    if (const auto it = c.outlines.constFind(key); it != c.outlines.cend()) return *it;
+    if (c.outlines.size() > kCacheLimit) c.outlines.clear();
+    // Curves are flattened to about half a unit of the space they are mapped
+    // to: mapped up by k, to 1/2k of a logical pixel.
+    const double k = 8 * std::ldexp(1.0, level);
+    QList<QPolygonF> contours = font.pathForGlyph(glyph).toSubpathPolygons(QTransform::fromScale(k, k));
+    for (QPolygonF &contour : contours)
+        for (QPointF &p : contour) p /= k;
+    return *c.outlines.insert(key, shapes::joined(contours));
+}
+
+// Where a line's runs go for the point and alignment drawText takes.
+QPointF runOrigin(const Shaped &s, QPointF point, TextAlign align) {
+    double x = point.x();
+    if (align != TextAlign::left) x -= align == TextAlign::right ? s.width : s.width / 2;
+    return {x, point.y() - s.height / 2 + s.baseline - s.runBaseline};
+}
+
 void drawRuns(QPainter &painter, const QList<QGlyphRun> &runs, QPointF origin, const QColor &color) {
     painter.save();
     painter.setPen(color);
@@ -152,10 +187,29 @@ QString elided(const QPainter &painter, const QString &text, double pixelSize, i
 void drawText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight, TextAlign align) {
     const Shaped &s = shapedLine(painter, text, pixelSize, weight);
-    double x = point.x();
-    if (align != TextAlign::left) x -= align == TextAlign::right ? s.width : s.width / 2;
-    const double top = point.y() - s.height / 2;
-    drawRuns(painter, s.runs, QPointF(x, top + s.baseline - s.runBaseline), color);
+    drawRuns(painter, s.runs, runOrigin(s, point, align), color);
+}
+
+void fillText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
+              int weight, TextAlign align) {
+    Cache &c = cache();
+    const Shaped &s = shapedLine(painter, text, pixelSize, weight);
+    const QPointF origin = runOrigin(s, point, align);
+    const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    const int level = std::clamp(int(std::ceil(std::log2(std::max(scale, 1.0)))), 0, 8);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    for (const QGlyphRun &run : s.runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QPolygonF &outline = glyphOutline(c, font, glyphs[i], level);
+            if (!outline.isEmpty()) painter.drawPolygon(outline.translated(origin + positions[i]), Qt::WindingFill);
+        }
+    }
+    painter.restore();
 }
 
 void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,

@@ -166,32 +166,6 @@ TEST(BarPainter, BoundariesOfAnEmptyChartStopAbove206) {
     EXPECT_LE(distance(at(img, {x + 0.5, 207}), QColor::fromRgb(t.canvasBg)), 1);
 }
 
-TEST(BandFill, BandsMatchOneFill) {
-    // A tall translucent shape filled in bands looks as if filled at once.
-    const QPolygonF shape = barShapes::roundedOutline(QRectF(40.3, 10.6, 200, 150), 8, 1.4, 1.5);
-    QImage banded(400, 300, QImage::Format_ARGB32_Premultiplied), whole = banded;
-    banded.fill(Qt::white);
-    whole.fill(Qt::white);
-    {
-        QPainter p(&banded);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(1.5, 1.5);
-        BandFill(p).fill(shape, QColor(20, 120, 200, 150), 7);
-    }
-    {
-        QPainter p(&whole);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(1.5, 1.5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(20, 120, 200, 150));
-        p.drawPolygon(shape);
-    }
-    int worst = 0;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x) worst = std::max(worst, distance(banded.pixelColor(x, y), whole.pixelColor(x, y)));
-    EXPECT_LE(worst, 2);
-}
-
 TEST(BarPainter, NotANumberAnglesNeitherCrashNorHang) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Action a = act("A1", 0, nan, 30), b = act("A2", 1, 40, nan);
