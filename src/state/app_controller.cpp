@@ -237,14 +237,21 @@ void AppController::moveActionLane(const QString &id, int lane) {
                  QStringLiteral("移至轨道 L%1").arg(lane + 1));
 }
 
+namespace {
+QList<Dependency> withoutLinksFrom(const QList<Dependency> &deps, const QString &fromId) {
+    QList<Dependency> kept;
+    for (const Dependency &d : deps)
+        if (d.fromId != fromId) kept.append(d);
+    return kept;
+}
+} // namespace
+
 void AppController::addDependency(const QString &fromId, const QString &toId, DepType type, double offset) {
     if (fromId == toId || !_project.actionById(toId)) return;
     updateAction(
         toId,
         [&](const Action &x) {
-            QList<Dependency> deps;
-            for (const Dependency &d : x.deps)
-                if (d.fromId != fromId) deps.append(d);
+            QList<Dependency> deps = withoutLinksFrom(x.deps, fromId);
             deps.append({fromId, toId, type, offset});
             return x.copyWith({.deps = deps});
         },
@@ -252,15 +259,8 @@ void AppController::addDependency(const QString &fromId, const QString &toId, De
 }
 
 void AppController::removeDependency(const QString &fromId, const QString &toId) {
-    updateAction(
-        toId,
-        [&](const Action &x) {
-            QList<Dependency> deps;
-            for (const Dependency &d : x.deps)
-                if (d.fromId != fromId) deps.append(d);
-            return x.copyWith({.deps = deps});
-        },
-        QStringLiteral("删除依赖 %1→%2").arg(fromId, toId));
+    updateAction(toId, [&](const Action &x) { return x.copyWith({.deps = withoutLinksFrom(x.deps, fromId)}); },
+                 QStringLiteral("删除依赖 %1→%2").arg(fromId, toId));
 }
 
 void AppController::setStations(const QList<Station> &stations, const QString &status) {

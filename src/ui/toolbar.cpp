@@ -185,6 +185,16 @@ void SegmentSwitch::mouseMoveEvent(QMouseEvent *e) {
     update();
 }
 
+namespace {
+// The thin rounded frame around a group of toolbar controls.
+void paintFrame(QPainter &p, const QRect &rect, const Tokens &t) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color(t.line), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+}
+} // namespace
+
 void SegmentSwitch::leaveEvent(QEvent *) {
     _hovered = -1;
     update();
@@ -193,10 +203,7 @@ void SegmentSwitch::leaveEvent(QEvent *) {
 void SegmentSwitch::paintEvent(QPaintEvent *) {
     const Tokens &t = tok();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color(t.line), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    paintFrame(p, rect(), t);
     for (int i = 0; i < _labels.size(); ++i) {
         const QRectF r = segmentRect(i);
         const bool on = i == _current;
@@ -242,10 +249,7 @@ void ZoomBox::setZoom(double zoom) {
 void ZoomBox::paintEvent(QPaintEvent *) {
     const Tokens &t = tok();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color(t.line), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    paintFrame(p, rect(), t);
     p.setFont(appFont(12, 600));
     p.setPen(color(t.text));
     p.drawText(QRect(_minus->geometry().right() + 1, 0, kZoomSlot, height()), Qt::AlignCenter, _text);
@@ -328,10 +332,7 @@ void ThemeSwitch::mouseReleaseEvent(QMouseEvent *e) {
 void ThemeSwitch::paintEvent(QPaintEvent *) {
     const Tokens &t = tok();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color(t.line), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    paintFrame(p, rect(), t);
     for (bool moon : {false, true}) {
         const QRectF r = halfRect(moon);
         const bool on = moon == _dark;
