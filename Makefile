@@ -22,7 +22,8 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	QT_QPA_PLATFORM=offscreen ./$(BUILD)/tamsel_bench
+	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/tamsel_bench
+	./bench/startup.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
