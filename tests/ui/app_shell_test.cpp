@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -458,6 +460,31 @@ TEST_F(Shell, FailedSavesShowTheErrorAndKeepPathAndDirtyFlag) {
     EXPECT_TRUE(text.contains(QStringLiteral("blocker"))) << text.toStdString();
     EXPECT_EQ(c.path(), path);
     EXPECT_TRUE(c.dirty());
+}
+
+TEST_F(Shell, SavingIntoAReadOnlyFolderFailsAndKeepsTheFile) {
+    // Root ignores permission bits; a read-only mount stops writes for everyone.
+    const QString disk = home(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+    const QString path = disk + QStringLiteral("/plan.tamsel.json");
+    writeFile(path, "old");
+    const int remounted = QProcess::execute(QStringLiteral("mount"), {"-o", "remount,ro", disk});
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {disk}); });
+    ASSERT_EQ(remounted, 0);
+
+    c.loadProject(c.project(), true, path);
+    QString text;
+    Dialogs dialogs({{QStringLiteral("保存失败"), readAndClose(text)}});
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.seen(QStringLiteral("保存失败")), 1);
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+    EXPECT_EQ(c.path(), path);
+    EXPECT_TRUE(c.dirty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old");
 }
 
 TEST_F(Shell, OpenLoadsTheChosenFileAndFailuresKeepTheProject) {
