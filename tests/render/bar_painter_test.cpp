@@ -1,3 +1,4 @@
+#include "support/pixels.h"
 #include "render/bar_painter.h"
 
 #include "layout/layout.h"
@@ -13,6 +14,8 @@
 #include <limits>
 
 using namespace tamsel;
+using tamsel::test::blend;
+using tamsel::test::distance;
 
 namespace {
 
@@ -42,17 +45,6 @@ QImage render(const PaintInput &in) {
 }
 
 QColor at(const QImage &img, QPointF p) { return img.pixelColor(int(std::floor(p.x())), int(std::floor(p.y()))); }
-
-int distance(const QColor &a, const QColor &b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-}
-
-// `over` at `alpha` painted on `under`.
-QColor blend(const QColor &under, QRgb over, double alpha) {
-    const QColor o = QColor::fromRgb(over);
-    auto mix = [alpha](int u, int v) { return int(std::lround(u + (v - u) * alpha)); };
-    return QColor(mix(under.red(), o.red()), mix(under.green(), o.green()), mix(under.blue(), o.blue()));
-}
 
 // Lane 0 lies on a stripe of surfaceAlt at half opacity.
 QColor stripeBg(const Tokens &t) { return blend(QColor::fromRgb(t.canvasBg), t.surfaceAlt, 0.5); }

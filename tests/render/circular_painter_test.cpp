@@ -1,3 +1,4 @@
+#include "support/pixels.h"
 #include "render/circular_painter.h"
 
 #include "layout/layout.h"
@@ -15,6 +16,8 @@
 #include <limits>
 
 using namespace tamsel;
+using tamsel::test::blend;
+using tamsel::test::distance;
 
 namespace {
 
@@ -43,16 +46,6 @@ QImage render(const PaintInput &in, QSizeF size = kSize, const QTransform &view 
     painter.setTransform(view);
     CircularPainter(in).paint(painter, size);
     return img;
-}
-
-int distance(const QColor &a, const QColor &b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-}
-
-QColor blend(const QColor &under, QRgb over, double alpha) {
-    const QColor o = QColor::fromRgb(over);
-    auto mix = [alpha](int u, int v) { return int(std::lround(u + (v - u) * alpha)); };
-    return QColor(mix(under.red(), o.red()), mix(under.green(), o.green()), mix(under.blue(), o.blue()));
 }
 
 // The pixel near p whose centre lies closest to a thin line (miss = distance
