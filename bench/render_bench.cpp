@@ -1,14 +1,12 @@
-// One painted frame of each view at 1920x1080, pixel ratio 1, and the SVG
-// document of a big project.
+// One painted frame of each view at 1920x1080, pixel ratio 1, as the canvas
+// paints it, and the SVG document of a big project.
 
 #include "bench_projects.h"
 #include "export/svg_writer.h"
-#include "render/bar_painter.h"
-#include "render/circular_painter.h"
+#include "render/canvas_paint.h"
 #include "state/critical_chain.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -23,20 +21,14 @@ PaintInput inputFor(int actions, ViewMode mode) {
     return {.project = p, .criticalIds = chain.ids, .criticalEdges = chain.edges, .selectedIds = {QStringLiteral("A1")}};
 }
 
-template <typename Painter>
 void paintFrame(benchmark::State &state, ViewMode mode) {
     const PaintInput input = inputFor(int(state.range(0)), mode);
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(image.rect(), color(input.tokens.canvasBg));
-        Painter(input).paint(p, QSizeF(1920, 1080));
-    }
+    for (auto _ : state) paintCanvas(image, QSizeF(1920, 1080), input);
 }
 
-void BM_BarFrame(benchmark::State &state) { paintFrame<BarPainter>(state, ViewMode::bar); }
-void BM_CircularFrame(benchmark::State &state) { paintFrame<CircularPainter>(state, ViewMode::circular); }
+void BM_BarFrame(benchmark::State &state) { paintFrame(state, ViewMode::bar); }
+void BM_CircularFrame(benchmark::State &state) { paintFrame(state, ViewMode::circular); }
 
 void BM_Svg(benchmark::State &state) {
     const PaintInput input = inputFor(int(state.range(0)), ViewMode(state.range(1)));
@@ -46,7 +38,7 @@ void BM_Svg(benchmark::State &state) {
 
 } // namespace
 
-// CPU time of the whole process: Qt's raster engine may fill on worker threads.
-BENCHMARK(BM_BarFrame)->Arg(300)->Arg(1000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CircularFrame)->Arg(300)->Arg(1000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// A frame's time is how long the user waits for it: wall time, strips on all cores.
+BENCHMARK(BM_BarFrame)->Arg(300)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircularFrame)->Arg(300)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Svg)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);

@@ -96,7 +96,7 @@ void BarPainter::paint(QPainter &painter, QSizeF size) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const BandFill fill(painter);
+    const ShapeFill fill(painter);
     if (view.showPhaseBands) _phaseBand(fill, layout);
     if (_in.dropLane && layout.laneIndexOf(*_in.dropLane) >= 0) _dropLaneHighlight(fill, layout);
     if (view.showRuler) _ruler(painter, layout);
@@ -120,7 +120,7 @@ QList<PhaseZone> BarPainter::_phaseZones() const {
 
 // ---- Band, ruler, boundaries ----
 
-void BarPainter::_phaseBand(const BandFill &f, const BarLayout &l) const {
+void BarPainter::_phaseBand(const ShapeFill &f, const BarLayout &l) const {
     using namespace barGeom;
     const Tokens &t = _in.tokens;
     const QColor fill = color(t.accent, 0.08);
@@ -146,7 +146,7 @@ void BarPainter::_phaseBand(const BandFill &f, const BarLayout &l) const {
     }
 }
 
-void BarPainter::_dropLaneHighlight(const BandFill &f, const BarLayout &l) const {
+void BarPainter::_dropLaneHighlight(const ShapeFill &f, const BarLayout &l) const {
     using namespace barGeom;
     const double y = l.yForLane(*_in.dropLane);
     const QRgb c = _in.dropAllowed ? _in.tokens.accent : _in.tokens.danger;
@@ -191,7 +191,7 @@ void BarPainter::_ruler(QPainter &p, const BarLayout &l) const {
           color(t.muted), 10, TextAlign::right);
 }
 
-void BarPainter::_cycleBoundaries(const BandFill &f, const BarLayout &l) const {
+void BarPainter::_cycleBoundaries(const ShapeFill &f, const BarLayout &l) const {
     const double bottom = _rowsBottom(l);
     const std::pair<double, QRgb> ends[] = {{0, _in.tokens.ok}, {360, _in.tokens.warn}};
     for (auto [a, c] : ends) {
@@ -202,7 +202,7 @@ void BarPainter::_cycleBoundaries(const BandFill &f, const BarLayout &l) const {
 
 // ---- Rows ----
 
-void BarPainter::_rows(const BandFill &f, const BarLayout &l) const {
+void BarPainter::_rows(const ShapeFill &f, const BarLayout &l) const {
     using namespace barGeom;
     const Tokens &t = _in.tokens;
     const QList<int> &lanes = l.lanes();
@@ -224,7 +224,7 @@ void BarPainter::_rows(const BandFill &f, const BarLayout &l) const {
     }
 }
 
-void BarPainter::_laneHeader(const BandFill &f, int index, const QList<Action> &actions, double y) const {
+void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> &actions, double y) const {
     using namespace barGeom;
     const Tokens &t = _in.tokens;
     QPainter &p = f.painter();
@@ -251,7 +251,7 @@ void BarPainter::_laneHeader(const BandFill &f, int index, const QList<Action> &
     _textMax(p, sub, QPointF(headerLeft, y + separatorBelow), color(t.faint), headerWidth);
 }
 
-void BarPainter::_bar(const BandFill &f, const BarLayout &l, const Action &a) const {
+void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) const {
     using namespace barGeom;
     const Tokens &t = _in.tokens;
     const UnitSettings &units = _in.project.units;
@@ -294,7 +294,7 @@ void BarPainter::_bar(const BandFill &f, const BarLayout &l, const Action &a) co
 
 // ---- Guide ----
 
-void BarPainter::_guide(const BandFill &f, const BarLayout &l) const {
+void BarPainter::_guide(const ShapeFill &f, const BarLayout &l) const {
     using namespace barGeom;
     const double g = *_in.guideAngle;
     const double x = l.xFor(g);
@@ -305,7 +305,7 @@ void BarPainter::_guide(const BandFill &f, const BarLayout &l) const {
 
 // ---- Dependency connectors ----
 
-void BarPainter::_deps(const BandFill &f, const BarLayout &l) const {
+void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
     const Project &project = _in.project;
     const Tokens &t = _in.tokens;
     QPainter &p = f.painter();
@@ -417,7 +417,7 @@ void BarPainter::_arrow(QPainter &p, QPointF tip, QPointF direction, const QColo
     p.drawPolygon(tri, 3);
 }
 
-void BarPainter::_chip(const BandFill &f, QPointF center, const QString &text, double width, const QColor &c,
+void BarPainter::_chip(const ShapeFill &f, QPointF center, const QString &text, double width, const QColor &c,
                        bool critical) const {
     const Tokens &t = _in.tokens;
     QPainter &p = f.painter();
@@ -452,7 +452,7 @@ void BarPainter::_textClipped(QPainter &p, const QString &text, QPointF center, 
     drawText(p, elided(p, text, 11, 600, maxWidth), center, c, 11, 600, TextAlign::center);
 }
 
-void BarPainter::_dashedLine(const BandFill &f, QPointF from, QPointF to, const QColor &c, double width) {
+void BarPainter::_dashedLine(const ShapeFill &f, QPointF from, QPointF to, const QColor &c, double width) {
     const QPointF d = to - from;
     const double length = std::hypot(d.x(), d.y());
     if (!(length > 0)) return;

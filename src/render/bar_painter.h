@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/band_fill.h"
+#include "render/shape_fill.h"
 #include "render/paint_input.h"
 #include "render/paint_text.h"
 
@@ -29,19 +29,19 @@ public:
     void paint(QPainter &painter, QSizeF size) const;
 
 private:
-    void _phaseBand(const BandFill &f, const BarLayout &l) const;
-    void _dropLaneHighlight(const BandFill &f, const BarLayout &l) const;
+    void _phaseBand(const ShapeFill &f, const BarLayout &l) const;
+    void _dropLaneHighlight(const ShapeFill &f, const BarLayout &l) const;
     void _ruler(QPainter &p, const BarLayout &l) const;
-    void _cycleBoundaries(const BandFill &f, const BarLayout &l) const;
-    void _rows(const BandFill &f, const BarLayout &l) const;
-    void _laneHeader(const BandFill &f, int index, const QList<Action> &actions, double y) const;
-    void _bar(const BandFill &f, const BarLayout &l, const Action &a) const;
-    void _guide(const BandFill &f, const BarLayout &l) const;
+    void _cycleBoundaries(const ShapeFill &f, const BarLayout &l) const;
+    void _rows(const ShapeFill &f, const BarLayout &l) const;
+    void _laneHeader(const ShapeFill &f, int index, const QList<Action> &actions, double y) const;
+    void _bar(const ShapeFill &f, const BarLayout &l, const Action &a) const;
+    void _guide(const ShapeFill &f, const BarLayout &l) const;
 
     // Dependency connectors, drawn over the rows.
-    void _deps(const BandFill &f, const BarLayout &l) const;
+    void _deps(const ShapeFill &f, const BarLayout &l) const;
     void _arrow(QPainter &p, QPointF tip, QPointF direction, const QColor &color) const;
-    void _chip(const BandFill &f, QPointF center, const QString &text, double width, const QColor &color,
+    void _chip(const ShapeFill &f, QPointF center, const QString &text, double width, const QColor &color,
                bool critical) const;
 
     void _text(QPainter &p, const QString &text, QPointF point, const QColor &color, double size,
@@ -51,7 +51,7 @@ private:
                       double maxWidth) const;
     // Dashes of 6 with gaps of 6 from `from`, the last one cut at `to`; only
     // those the device shows are built.
-    static void _dashedLine(const BandFill &f, QPointF from, QPointF to, const QColor &color, double width);
+    static void _dashedLine(const ShapeFill &f, QPointF from, QPointF to, const QColor &color, double width);
     QList<PhaseZone> _phaseZones() const;
 
     // The bottom of the cycle boundaries and the guide: below one row per action.

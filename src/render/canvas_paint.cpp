@@ -4,10 +4,36 @@
 #include "render/circular_painter.h"
 
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <vector>
 
 namespace tamsel {
+
+namespace {
+
+// Every strip repeats the layout and the shapes' geometry; beyond a few
+// cores that outweighs the pixels saved.
+constexpr int maxStrips = 4;
+
+// Threads that stay: a painting thread keeps the shaped text and glyph
+// outlines it has made, and these are most of the work of a first paint.
+QThreadPool &stripThreads() {
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setExpiryTimeout(-1);
+        p->setMaxThreadCount(maxStrips - 1);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
 
 void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input) {
     const ViewState &view = input.project.viewState;
@@ -21,14 +47,38 @@ void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input) {
     painter.restore();
 }
 
+void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
+    if (image.isNull()) return;
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const double ratio = image.devicePixelRatio();
+    const int rows = image.height();
+    const int strips = std::clamp(QThread::idealThreadCount(), 1, std::min(maxStrips, rows));
+    const auto paintStrip = [&](int k) {
+        const int top = rows * k / strips, bottom = rows * (k + 1) / strips;
+        QImage strip(bits + top * stride, image.width(), bottom - top, stride, image.format());
+        strip.setDevicePixelRatio(ratio);
+        QPainter painter(&strip);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(0, -top / ratio);
+        paintCanvas(painter, size, input);
+    };
+    std::vector<std::future<void>> others;
+    for (int k = 1; k < strips; ++k) {
+        auto task = std::make_shared<std::packaged_task<void()>>([&paintStrip, k] { paintStrip(k); });
+        others.push_back(task->get_future());
+        stripThreads().start([task] { (*task)(); });
+    }
+    paintStrip(0);
+    for (std::future<void> &f : others) f.get();
+}
+
 QImage renderCanvas(QSizeF size, const PaintInput &input, double pixelRatio) {
     QImage image(int(std::ceil(size.width() * pixelRatio)), int(std::ceil(size.height() * pixelRatio)),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintCanvas(painter, size, input);
+    paintCanvas(image, size, input);
     return image;
 }
 

@@ -10,9 +10,15 @@ class QPainter;
 namespace tamsel {
 
 // The canvas as the user sees it: canvasBg, then the current view's painter
-// through the view state's zoom and pan, clipped to the canvas. Used by the
-// canvas widget and by the headless PNG export alike.
+// through the view state's zoom and pan, clipped to the canvas.
 void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input);
+
+// The canvas painted over the whole image at the image's pixel ratio. The
+// image is cut into strips of rows painted at the same time on the machine's
+// cores, each by a painter of its own that leaves out what its strip cannot
+// show; the strips meet on whole pixel rows. Used by the canvas widget and by
+// the headless PNG export alike.
+void paintCanvas(QImage &image, QSizeF size, const PaintInput &input);
 
 // The canvas rendered at a pixel ratio: the image is ceil(size × ratio) pixels.
 QImage renderCanvas(QSizeF size, const PaintInput &input, double pixelRatio);

@@ -3,7 +3,7 @@
 #include "layout/layout.h"
 #include "model/numbers.h"
 #include "model/units.h"
-#include "render/band_fill.h"
+#include "render/shape_fill.h"
 #include "render/paint_text.h"
 
 #include <QPainter>
@@ -145,7 +145,7 @@ QRectF visibleArea(const QPainter &painter, const QTransform &toLogical) {
 // built for it and the logical rectangle that can show on the device.
 struct CircularPainter::Frame {
     QPainter &painter;
-    const BandFill &fill;
+    const ShapeFill &fill;
     const CircularLayout &layout;
     QRectF area;
 
@@ -221,7 +221,7 @@ void CircularPainter::paint(QPainter &painter, QSizeF size) const {
     if (!invertible) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const BandFill fill(painter);
+    const ShapeFill fill(painter);
     Frame f{painter, fill, layout, visibleArea(painter, toLogical)};
     const ViewState &view = _in.project.viewState;
 
@@ -491,7 +491,7 @@ void CircularPainter::_arcLabel(const Frame &f, QPointF c, const QString &text, 
     f.painter.save();
     f.painter.translate(p);
     f.painter.rotate(angle + (flipped ? 180 : 0));
-    fillText(f.painter, elided(f.painter, text, size, 700, maxWidth), {0, 0}, color, size, 700, TextAlign::center);
+    fillText(f.fill, elided(f.painter, text, size, 700, maxWidth), {0, 0}, color, size, 700, TextAlign::center);
     f.painter.restore();
 }
 

@@ -1,6 +1,6 @@
 #include "render/paint_text.h"
 
-#include "render/band_fill.h"
+#include "render/shape_fill.h"
 #include "theme/tokens.h"
 
 #include <QCoreApplication>
@@ -61,7 +61,7 @@ struct Cache {
     const QCoreApplication *app = nullptr;
     QHash<Key, Shaped> shaped;
     QHash<Key, QString> elided;
-    QHash<GlyphKey, QPolygonF> outlines;
+    QHash<GlyphKey, QList<QPolygonF>> outlines;
 };
 
 constexpr qsizetype kCacheLimit = 8192;
@@ -132,8 +132,8 @@ const Shaped &shapedLine(const QPainter &painter, const QString &text, double pi
     return *c.shaped.insert(key, s);
 }
 
-// One glyph's contours as a single polygon for the winding rule.
-const QPolygonF &glyphOutline(Cache &c, const QRawFont &font, quint32 glyph, int level) {
+// One glyph's contours, to be filled by the winding rule.
+const QList<QPolygonF> &glyphOutline(Cache &c, const QRawFont &font, quint32 glyph, int level) {
     const GlyphKey key{font, glyph, level};
     if (const auto it = c.outlines.constFind(key); it != c.outlines.cend()) return *it;
     if (c.outlines.size() > kCacheLimit) c.outlines.clear();
@@ -143,7 +143,7 @@ const QPolygonF &glyphOutline(Cache &c, const QRawFont &font, quint32 glyph, int
     QList<QPolygonF> contours = font.pathForGlyph(glyph).toSubpathPolygons(QTransform::fromScale(k, k));
     for (QPolygonF &contour : contours)
         for (QPointF &p : contour) p /= k;
-    return *c.outlines.insert(key, shapes::joined(contours));
+    return *c.outlines.insert(key, contours);
 }
 
 // Where a line's runs go for the point and alignment drawText takes.
@@ -190,26 +190,25 @@ void drawText(QPainter &painter, const QString &text, QPointF point, const QColo
     drawRuns(painter, s.runs, runOrigin(s, point, align), color);
 }
 
-void fillText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
+void fillText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight, TextAlign align) {
+    QPainter &painter = fill.painter();
     Cache &c = cache();
     const Shaped &s = shapedLine(painter, text, pixelSize, weight);
     const QPointF origin = runOrigin(s, point, align);
     const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
     const int level = std::clamp(int(std::ceil(std::log2(std::max(scale, 1.0)))), 0, 8);
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
+    static thread_local QList<QPolygonF> contours;
+    contours.clear();
     for (const QGlyphRun &run : s.runs) {
         const QRawFont font = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const QPolygonF &outline = glyphOutline(c, font, glyphs[i], level);
-            if (!outline.isEmpty()) painter.drawPolygon(outline.translated(origin + positions[i]), Qt::WindingFill);
-        }
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level))
+                contours.append(contour.translated(origin + positions[i]));
     }
-    painter.restore();
+    fill.fill(contours, color);
 }
 
 void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,

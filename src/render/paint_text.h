@@ -10,6 +10,8 @@ class QPainter;
 
 namespace tamsel {
 
+class ShapeFill;
+
 // Text as the painters draw it: one line in the program's font, sized in
 // logical pixels whatever the device's resolution.
 
@@ -23,10 +25,10 @@ QString elided(const QPainter &painter, const QString &text, double pixelSize, i
 // centre or right edge by align.
 void drawText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight = 400, TextAlign align = TextAlign::left);
-// Draws the line drawText draws as filled glyph outlines, for text the painter
-// turns: Qt renders every glyph anew for each angle it meets, while outlines
+// Draws the line drawText draws as filled glyph outlines, for text the
+// painter turns: Qt renders every glyph anew for each angle it meets, while outlines
 // are taken once and stay exact at any angle.
-void fillText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
+void fillText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight = 400, TextAlign align = TextAlign::left);
 // Draws text wrapped at width into at most maxLines lines, the first line's top
 // at topLeft.y; when more text would follow, the last line is cut with "…".

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace tamsel {
 
 CanvasView::CanvasView(AppController &controller, QWidget *parent) : QWidget(parent), _controller(controller) {
@@ -24,9 +26,14 @@ PaintInput CanvasView::paintInput() const {
 }
 
 void CanvasView::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintCanvas(painter, size(), paintInput());
+    // Painted off screen, where the shapes are rasterised straight into the
+    // pixels and the strips on all cores, then copied over in one go.
+    const double ratio = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (_frame.size() != pixels) _frame = QImage(pixels, QImage::Format_RGB32);
+    _frame.setDevicePixelRatio(ratio);
+    paintCanvas(_frame, size(), paintInput());
+    QPainter(this).drawImage(QPointF(0, 0), _frame);
 }
 
 void CanvasView::resizeEvent(QResizeEvent *) { _controller.setViewSize(size()); }

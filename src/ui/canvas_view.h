@@ -2,6 +2,7 @@
 
 #include "render/paint_input.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace tamsel {
@@ -24,6 +25,7 @@ protected:
 
 private:
     AppController &_controller;
+    QImage _frame; // the last picture painted, at the device's pixel ratio
 };
 
 } // namespace tamsel

@@ -1,5 +1,7 @@
 #include "render/paint_text.h"
 
+#include "render/shape_fill.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -19,7 +21,7 @@ QImage text(double angle, double zoom, bool outlines) {
     p.translate(QPointF(120.3, 120.6) / zoom);
     p.rotate(angle);
     const QString s = QStringLiteral("A08 动作 B");
-    if (outlines) fillText(p, s, {0, 0}, Qt::black, 11, 700, TextAlign::center);
+    if (outlines) fillText(ShapeFill(p), s, {0, 0}, Qt::black, 11, 700, TextAlign::center);
     else drawText(p, s, {0, 0}, Qt::black, 11, 700, TextAlign::center);
     return img;
 }

@@ -1,29 +1,27 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QList>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
-#include <QTransform>
 
 class QPainter;
 
 namespace tamsel {
 
 // Fills shapes given as polygons, the way the view painters draw nearly all
-// they draw. Qt's raster engine hands a translucent fill of more than about a
-// hundred spans to worker threads, which costs far more than the fill itself
-// for shapes as small as a bar or a connector; translucent shapes are cut into
-// bands of device rows (and a row with too many spans into columns) so that
-// every fill stays below that. Its rasteriser also walks every edge once per
-// band of about twenty rows it renders, so long edges are cut short and tall
-// opaque shapes with many points go in bands too. The pieces meet on pixel
-// boundaries, so the result is the same as one fill. Pieces outside the
-// device are skipped.
-class BandFill {
+// they draw. On an image of 32-bit pixels (the canvas paints into one) the
+// shapes are rasterised here, straight into the pixels, with the coverage of
+// each pixel computed exactly and blended once. Qt's raster engine re-walks
+// every edge of a shape for each band of a few dozen rows it renders and hands
+// translucent fills of about a hundred spans on to worker threads; for a chart
+// of long arcs and thousands of small shapes that costs several times the
+// work itself. On other devices shapes go to QPainter::drawPolygon.
+class ShapeFill {
 public:
-    explicit BandFill(QPainter &painter);
+    explicit ShapeFill(QPainter &painter);
 
     QPainter &painter() const { return _p; }
     // The logical area the device shows (everything when it cannot be known).
@@ -32,22 +30,26 @@ public:
     // Device pixels per logical unit, for choosing how finely to flatten curves.
     double scale() const { return _scale; }
 
-    // Several shapes go into one polygon through zero-width bridges (see
+    // Fills a shape given in the painter's current coordinates. Several
+    // shapes go into one polygon through zero-width bridges (see
     // shapes::joined); with the winding rule their overlaps are filled once.
     void fill(const QPolygonF &shape, const QColor &color, Qt::FillRule rule = Qt::WindingFill) const;
+    // Fills closed contours as one shape, each contributing its winding.
+    void fill(const QList<QPolygonF> &contours, const QColor &color, Qt::FillRule rule = Qt::WindingFill) const;
 
 private:
-    void _draw(const QPolygonF &shape, Qt::FillRule rule) const;
+    void _fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const;
 
     QPainter &_p;
-    QTransform _t;
-    bool _banded = false;
-    QRectF _device; // device pixels that can be painted
+    uchar *_bits = nullptr; // the image's pixels, written directly when set
+    qsizetype _stride = 0;
+    quint32 _opaqueBits = 0; // alpha forced on in an image without it
+    QRect _clip;              // the device pixels a fill may change
     QRectF _visible;
     double _scale = 1;
 };
 
-// Shapes as single polygons for BandFill, curves flattened to a tenth of a
+// Shapes as single polygons for ShapeFill, curves flattened to a tenth of a
 // device pixel at the given scale (device pixels per logical unit). All turn
 // clockwise on screen.
 namespace shapes {

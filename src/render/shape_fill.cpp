@@ -1,0 +1,537 @@
+#include "render/shape_fill.h"
+
+#include "layout/layout.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace tamsel {
+
+namespace {
+
+double signedArea(const QPolygonF &p) {
+    double a = 0;
+    for (qsizetype i = 0, n = p.size(); i < n; ++i) {
+        const QPointF u = p[i], v = p[(i + 1) % n];
+        a += u.x() * v.y() - v.x() * u.y();
+    }
+    return a / 2;
+}
+
+QPolygonF oriented(QPolygonF p) {
+    if (signedArea(p) < 0) std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// Segments per quarter circle so that the chords stay within a tenth of a device pixel.
+int quarterSegments(double radius, double scale) {
+    const double r = radius * scale;
+    if (r <= 0.1) return 1;
+    return std::clamp(int(std::ceil(std::numbers::pi / 2 / std::acos(1 - 0.1 / r))), 1, 64);
+}
+
+// cos and sin of i/n of a quarter turn, i = 0…n.
+const QList<QPointF> &quarterTable(int n) {
+    static thread_local QList<QList<QPointF>> tables(65);
+    QList<QPointF> &t = tables[n];
+    if (t.isEmpty())
+        for (int i = 0; i <= n; ++i) {
+            const double a = std::numbers::pi / 2 * i / n;
+            t.append(QPointF(std::cos(a), std::sin(a)));
+        }
+    return t;
+}
+
+// Quarter k (0: from +x towards +y, clockwise on screen) of the circle about c.
+void appendQuarter(QPolygonF &out, QPointF c, double r, int k, int n) {
+    for (const QPointF &v : quarterTable(n)) {
+        switch (k & 3) {
+        case 0: out.append(QPointF(c.x() + v.x() * r, c.y() + v.y() * r)); break;
+        case 1: out.append(QPointF(c.x() - v.y() * r, c.y() + v.x() * r)); break;
+        case 2: out.append(QPointF(c.x() - v.x() * r, c.y() - v.y() * r)); break;
+        default: out.append(QPointF(c.x() + v.y() * r, c.y() - v.x() * r)); break;
+        }
+    }
+}
+
+// Half a turn about c from the unit vector `from` through the unit vector
+// `through` (at right angles to it) to -from.
+void appendHalfTurn(QPolygonF &out, QPointF c, double r, QPointF from, QPointF through, int n) {
+    const QList<QPointF> &t = quarterTable(n);
+    for (int i = 0; i <= 2 * n; ++i) {
+        // Past the quarter: cos(90° + x) = -sin x, sin(90° + x) = cos x.
+        const QPointF v = i <= n ? t[i] : QPointF(-t[i - n].y(), t[i - n].x());
+        out.append(c + (from * v.x() + through * v.y()) * r);
+    }
+}
+
+// Degrees per chord that keep a circle of radius r within a tenth of a device pixel.
+double arcStep(double r, double scale) {
+    const double rd = r * scale;
+    return rd <= 0.1 ? 90 : std::min(90.0, 2 * std::acos(1 - 0.1 / rd) * 180 / std::numbers::pi);
+}
+
+} // namespace
+
+// ---- Shapes ----
+
+namespace shapes {
+
+QPolygonF roundedRect(const QRectF &rect, double radius, double scale) {
+    const QRectF r = rect.normalized();
+    const double rr = std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
+    if (!(rr > 0)) return QPolygonF{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+    const int n = quarterSegments(rr, scale);
+    QPolygonF out;
+    out.reserve(4 * (n + 1));
+    appendQuarter(out, {r.left() + rr, r.top() + rr}, rr, 2, n);
+    appendQuarter(out, {r.right() - rr, r.top() + rr}, rr, 3, n);
+    appendQuarter(out, {r.right() - rr, r.bottom() - rr}, rr, 0, n);
+    appendQuarter(out, {r.left() + rr, r.bottom() - rr}, rr, 1, n);
+    return out;
+}
+
+QPolygonF roundedOutline(const QRectF &rect, double radius, double width, double scale) {
+    const QRectF r = rect.normalized();
+    const double rr = std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
+    const double h = width / 2;
+    QPolygonF out = roundedRect(r.adjusted(-h, -h, h, h), rr + h, scale);
+    const QRectF inner = r.adjusted(h, h, -h, -h);
+    if (inner.width() > 0 && inner.height() > 0) {
+        // The hole, run the other way and reached over a bridge from the outer edge.
+        const QPolygonF hole = roundedRect(inner, std::max(rr - h, 0.0), scale);
+        out.append(out.first());
+        out.append(hole.first());
+        for (qsizetype i = hole.size() - 1; i >= 0; --i) out.append(hole[i]);
+    }
+    return out;
+}
+
+QPolygonF disc(QPointF center, double radius, double scale) {
+    const int n = quarterSegments(radius, scale);
+    QPolygonF out;
+    out.reserve(4 * (n + 1));
+    for (int k = 0; k < 4; ++k) appendQuarter(out, center, radius, k, n);
+    return out;
+}
+
+QPolygonF polylineStroke(QList<QPointF> points, double width, double scale) {
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    const double h = width / 2;
+    if (points.size() < 2) return points.isEmpty() ? QPolygonF() : disc(points.first(), h, scale);
+    const qsizetype n = points.size();
+    QList<QPointF> normals; // left of each segment
+    normals.reserve(n - 1);
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const QPointF d = points[i + 1] - points[i];
+        const double len = std::hypot(d.x(), d.y());
+        normals.append(QPointF(-d.y() / len, d.x() / len));
+    }
+    // Offset of vertex i on the left side: the mitre point of its two segments.
+    auto offset = [&](qsizetype i) {
+        if (i == 0) return normals.first() * h;
+        if (i == n - 1) return normals.last() * h;
+        const QPointF a = normals[i - 1], b = normals[i];
+        const double dot = a.x() * b.x() + a.y() * b.y();
+        return dot > -0.5 ? (a + b) * (h / (1 + dot)) : b * h;
+    };
+    // The direction a segment runs in, from its left normal.
+    const auto forward = [](QPointF normal) { return QPointF(normal.y(), -normal.x()); };
+    const int segments = quarterSegments(h, scale);
+    QPolygonF out;
+    out.reserve(2 * n + 4 * segments + 2);
+    for (qsizetype i = 0; i < n; ++i) out.append(points[i] + offset(i));
+    appendHalfTurn(out, points.last(), h, normals.last(), forward(normals.last()), segments);
+    for (qsizetype i = n - 1; i >= 0; --i) out.append(points[i] - offset(i));
+    appendHalfTurn(out, points.first(), h, -normals.first(), -forward(normals.first()), segments);
+    return oriented(out);
+}
+
+QPolygonF segment(QPointF a, QPointF b, double width) {
+    const QPointF d = b - a;
+    const double len = std::hypot(d.x(), d.y());
+    if (!(len > 0)) return {};
+    const QPointF n(-d.y() / len * width / 2, d.x() / len * width / 2);
+    return oriented(QPolygonF{a + n, b + n, b - n, a - n});
+}
+
+QPolygonF arcBand(QPointF c, double r, double a0, double a1, double width, bool roundCaps, double scale) {
+    // The band is the same whichever way round the arc runs. It follows the
+    // cubic pieces of arcPath, as Qt's own stroke of that path does.
+    const double lo = std::min(a0, a1), hi = std::max(a0, a1);
+    QPainterPath path = arcPath(c, r, lo, hi);
+    // A whole turn, which arcPath leaves empty: the four quarters Qt strokes a circle with.
+    if (path.elementCount() < 2 && hi > lo) {
+        path = arcPath(c, r, lo, lo + 180);
+        path.connectPath(arcPath(c, r, lo + 180, hi));
+    }
+    const int pieces = (path.elementCount() - 1) / 3;
+    const double h = width / 2;
+    const int n = std::max(1, int(std::ceil((hi - lo) / pieces / arcStep(r + h, scale))));
+    QPolygonF outer, inner;
+    outer.reserve(pieces * n + 1 + (roundCaps ? 4 * quarterSegments(h, scale) + 2 : 0));
+    inner.reserve(pieces * n + 1);
+    for (int k = 0; k < pieces; ++k) {
+        const QPointF p0 = path.elementAt(3 * k), p1 = path.elementAt(3 * k + 1), p2 = path.elementAt(3 * k + 2),
+                      p3 = path.elementAt(3 * k + 3);
+        for (int i = k ? 1 : 0; i <= n; ++i) {
+            const double t = double(i) / n, u = 1 - t;
+            const QPointF at = p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
+            const QPointF d = (p1 - p0) * (u * u) + (p2 - p1) * (2 * u * t) + (p3 - p2) * (t * t);
+            // Outwards: the direction of growing angles turned a quarter back.
+            const QPointF out = QPointF(d.y(), -d.x()) * (h / std::hypot(d.x(), d.y()));
+            outer.append(at + out);
+            inner.append(at - out);
+        }
+    }
+    if (pieces == 0) return {};
+    // Ends: round caps turn about the end points from outside to inside.
+    const auto outward = [](double a) { return polar({0, 0}, 1, a); };
+    const auto along = [](double a) { return polar({0, 0}, 1, a + 90); };
+    const int capSegments = quarterSegments(h, scale);
+    if (roundCaps) appendHalfTurn(outer, polar(c, r, hi), h, outward(hi), along(hi), capSegments);
+    for (qsizetype i = inner.size() - 1; i >= 0; --i) outer.append(inner[i]);
+    if (roundCaps) appendHalfTurn(outer, polar(c, r, lo), h, -outward(lo), -along(lo), capSegments);
+    return outer;
+}
+
+QPolygonF joined(const QList<QPolygonF> &shapes) {
+    // Each shape goes in over a bridge from the nearest point found of those
+    // before it, so that the bridges between touching shapes stay short: every
+    // row a bridge crosses costs the rasteriser as much as a real edge.
+    const auto nearest = [](const QPolygonF &poly, QPointF to) {
+        qsizetype best = 0;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (qsizetype i = 0; i < poly.size(); ++i) {
+            const QPointF d = poly[i] - to;
+            if (const double distance = d.x() * d.x() + d.y() * d.y(); distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
+    QPolygonF out;
+    for (const QPolygonF &s : shapes) {
+        if (s.size() < 3) continue;
+        if (out.isEmpty()) {
+            out = s;
+            continue;
+        }
+        const qsizetype i = nearest(out, s.first());
+        const qsizetype j = nearest(s, out[i]);
+        QPolygonF next;
+        next.reserve(out.size() + s.size() + 2);
+        next.append(out.cbegin(), out.cbegin() + i + 1);
+        next.append(s.cbegin() + j, s.cend());
+        next.append(s.cbegin(), s.cbegin() + j + 1);
+        next.append(out.cbegin() + i, out.cend());
+        out.swap(next);
+    }
+    return out;
+}
+
+} // namespace shapes
+
+// ---- Rasterising ----
+
+namespace {
+
+// Not a number anywhere (a hand-edited file) leaves nothing to draw.
+bool finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+// Where an edge piece lies in one pixel of a row: `cover` is its signed height,
+// `area` that height times how far into the pixel it runs on average. The
+// winding of a point is the sum of `cover` over the pieces to its left, so a
+// pixel's coverage is that sum over the pixels before it, plus cover − area
+// for its own pieces; their area passes on to the next pixel.
+struct Cell {
+    int x;
+    float cover;
+    float area;
+};
+
+// Cells of the rows a shape touches, kept between fills: a paint makes thousands of them.
+struct Rows {
+    std::vector<std::vector<Cell>> cells;
+    int top = 0;
+
+    void start(int first, int count) {
+        top = first;
+        if (int(cells.size()) < count) cells.resize(size_t(count));
+    }
+    std::vector<Cell> &at(int y) { return cells[size_t(y - top)]; }
+};
+
+// Adds a piece of an edge that lies across the clip's columns (device
+// pixels), clipped to its rows. Coordinates are then not negative, so
+// truncation is the floor.
+void addPiece(Rows &rows, QPointF a, QPointF b, const QRect &clip) {
+    if (a.y() == b.y()) return;
+    float dir = 1;
+    if (a.y() > b.y()) {
+        std::swap(a, b);
+        dir = -1;
+    }
+    const double top = std::max(a.y(), double(clip.top())), bottom = std::min(b.y(), clip.bottom() + 1.0);
+    if (top >= bottom) return;
+    const double dxdy = (b.x() - a.x()) / (b.y() - a.y());
+    const double left = clip.left(), right = clip.right() + 1.0;
+    const auto xAt = [&](double y) { return std::clamp(a.x() + (y - a.y()) * dxdy, left, right); };
+    double y0 = top, x0 = xAt(top);
+    for (int row = int(top); y0 < bottom; ++row) {
+        const double y1 = std::min(bottom, row + 1.0);
+        const double x1 = xAt(y1);
+        const float dy = float((y1 - y0) * dir);
+        std::vector<Cell> &cells = rows.at(row);
+        const double lo = std::min(x0, x1), hi = std::max(x0, x1);
+        const int first = int(lo);
+        int last = int(hi);
+        if (last > first && last == hi) --last; // a piece ending on a pixel's edge stays out of it
+        if (first == last) {
+            cells.push_back({first, dy, float(dy * ((x0 + x1) / 2 - first))});
+        } else {
+            // Along a straight piece the height is shared out in proportion to the width.
+            const double perUnit = dy / (hi - lo);
+            double x = lo;
+            for (int i = first; i <= last; ++i) {
+                const double next = std::min(hi, i + 1.0);
+                const double h = (next - x) * perUnit;
+                cells.push_back({i, float(h), float(h * ((x + next) / 2 - i))});
+                x = next;
+            }
+        }
+        y0 = y1;
+        x0 = x1;
+    }
+}
+
+// Adds the edge from a to b (device pixels): what lies left of the clip
+// counts along its left side, for it covers every pixel to its right; what
+// lies right of it covers none.
+void addEdge(Rows &rows, QPointF a, QPointF b, const QRect &clip) {
+    if (a.y() == b.y()) return;
+    const double left = clip.left(), right = clip.right() + 1.0;
+    double cuts[4] = {0, 1};
+    int n = 2;
+    for (const double side : {left, right})
+        if ((a.x() - side) * (b.x() - side) < 0) cuts[n++] = (side - a.x()) / (b.x() - a.x());
+    std::sort(cuts, cuts + n);
+    for (int i = 1; i < n; ++i) {
+        QPointF p = a + (b - a) * cuts[i - 1], q = a + (b - a) * cuts[i];
+        const double mid = (p.x() + q.x()) / 2;
+        if (mid >= right) continue;
+        if (mid <= left) p.rx() = q.rx() = left;
+        addPiece(rows, p, q, clip);
+    }
+}
+
+// x × a / 255 for each byte of x, rounded to the nearest.
+inline quint32 byteMul(quint32 x, quint32 a) {
+    quint32 t = (x & 0xff00ff) * a + 0x800080;
+    t = ((t + ((t >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a + 0x800080;
+    x = (x + ((x >> 8) & 0xff00ff)) & 0xff00ff00;
+    return x | t;
+}
+
+#ifdef __SSE2__
+// byteMul of four pixels at once, each channel in a 16-bit lane.
+inline __m128i byteMul4(__m128i x, __m128i a) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), a), half);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), a), half);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+#endif
+
+// Source-over of a premultiplied colour at a coverage of 0…255.
+struct Blender {
+    quint32 color;
+    quint32 opaqueBits; // alpha forced on in an image without it
+
+    void pixel(quint32 &p, int coverage) const {
+        const quint32 src = coverage >= 255 ? color : byteMul(color, quint32(coverage));
+        p = (src + byteMul(p, 255 - qAlpha(src))) | opaqueBits;
+    }
+
+    void span(quint32 *pixels, int n, int coverage) const {
+        const quint32 src = coverage >= 255 ? color : byteMul(color, quint32(coverage));
+        const quint32 keep = 255 - qAlpha(src);
+        if (keep == 0) {
+            std::fill_n(pixels, n, src | opaqueBits);
+            return;
+        }
+        int i = 0;
+#ifdef __SSE2__
+        const __m128i s4 = _mm_set1_epi32(int(src)), o4 = _mm_set1_epi32(int(opaqueBits));
+        const __m128i k4 = _mm_set1_epi16(short(keep));
+        for (; i + 4 <= n; i += 4) {
+            auto *p = reinterpret_cast<__m128i *>(pixels + i);
+            _mm_storeu_si128(p, _mm_or_si128(_mm_add_epi32(byteMul4(_mm_loadu_si128(p), k4), s4), o4));
+        }
+#endif
+        for (; i < n; ++i) pixels[i] = (src + byteMul(pixels[i], keep)) | opaqueBits;
+    }
+};
+
+// Blends one row's cells into its pixels, clearing them.
+void sweep(std::vector<Cell> &cells, quint32 *line, const QRect &clip, const Blender &blender, Qt::FillRule rule) {
+    std::sort(cells.begin(), cells.end(), [](const Cell &u, const Cell &v) { return u.x < v.x; });
+    const auto coverage = [rule](float winding) {
+        float a = std::abs(winding);
+        if (rule == Qt::OddEvenFill) {
+            a = std::fmod(a, 2.0f);
+            if (a > 1) a = 2 - a;
+        }
+        return int(std::min(a, 1.0f) * 255 + 0.5f);
+    };
+    float winding = 0;
+    int x = clip.left();
+    const auto run = [&](int end) {
+        if (end > x)
+            if (const int c = coverage(winding)) blender.span(line + x, end - x, c);
+    };
+    for (size_t k = 0; k < cells.size();) {
+        const int cx = cells[k].x;
+        if (cx > clip.right()) break;
+        float cover = 0, area = 0;
+        for (; k < cells.size() && cells[k].x == cx; ++k) {
+            cover += cells[k].cover;
+            area += cells[k].area;
+        }
+        run(cx);
+        winding += cover - area;
+        if (const int c = coverage(winding)) blender.pixel(line[cx], c);
+        winding += area;
+        x = cx + 1;
+    }
+    // Up to the clip's edge when the shape runs on beyond it.
+    run(clip.right() + 1);
+    cells.clear();
+}
+
+} // namespace
+
+// ---- ShapeFill ----
+
+ShapeFill::ShapeFill(QPainter &painter) : _p(painter) {
+    constexpr double huge = 1e9;
+    const QTransform t = painter.deviceTransform();
+    _scale = t.type() <= QTransform::TxScale ? std::abs(t.m22()) : std::sqrt(std::abs(t.determinant()));
+    if (!(_scale > 0)) _scale = 1;
+    QPaintDevice *d = painter.device();
+    QRectF device(-huge, -huge, 2 * huge, 2 * huge);
+    // Images and pixmaps measure themselves in device pixels; for other
+    // devices only a clip tells what can show.
+    if (d && (d->devType() == QInternal::Image || d->devType() == QInternal::Pixmap))
+        device = QRectF(0, 0, d->width(), d->height());
+    const bool rectClip = !painter.hasClipping() || painter.clipRegion().rectCount() <= 1;
+    if (painter.hasClipping()) device &= t.mapRect(painter.clipBoundingRect());
+    bool invertible = false;
+    const QTransform toLogical = t.inverted(&invertible);
+    _visible = invertible && device.width() < huge ? toLogical.mapRect(device) : QRectF(-huge, -huge, 2 * huge, 2 * huge);
+    if (painter.hasClipping()) _visible &= painter.clipBoundingRect();
+
+    // Pixels are written directly into an image of one the blending above
+    // serves, unless a clip of several pieces or a copy of the image that
+    // shares its pixels stands in the way.
+    if (d && d->devType() == QInternal::Image && rectClip) {
+        auto *image = static_cast<QImage *>(d);
+        const QImage::Format f = image->format();
+        if ((f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32) && image->isDetached()) {
+            _bits = image->bits();
+            _stride = image->bytesPerLine();
+            _opaqueBits = f == QImage::Format_RGB32 ? 0xff000000u : 0;
+            // A pixel counts as inside the clip when its centre is.
+            const QRectF c = device & QRectF(image->rect());
+            _clip = QRect(QPoint(int(std::lround(c.left())), int(std::lround(c.top()))),
+                          QPoint(int(std::lround(c.right())) - 1, int(std::lround(c.bottom())) - 1));
+        }
+    }
+}
+
+void ShapeFill::fill(const QPolygonF &shape, const QColor &color, Qt::FillRule rule) const {
+    _fill(&shape, 1, color, rule);
+}
+
+void ShapeFill::fill(const QList<QPolygonF> &contours, const QColor &color, Qt::FillRule rule) const {
+    _fill(contours.constData(), contours.size(), color, rule);
+}
+
+void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const {
+    if (color.alpha() == 0) return;
+    const bool direct = _bits && !_clip.isEmpty() && _p.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!direct) {
+        for (qsizetype k = 0; k < count; ++k)
+            if (!std::all_of(contours[k].cbegin(), contours[k].cend(), finite)) return;
+        _p.setPen(Qt::NoPen);
+        _p.setBrush(color);
+        if (count == 1) {
+            _p.drawPolygon(contours[0], rule);
+            return;
+        }
+        QPainterPath path;
+        path.setFillRule(rule);
+        for (qsizetype k = 0; k < count; ++k) path.addPolygon(contours[k]);
+        _p.drawPath(path);
+        return;
+    }
+    static thread_local QList<QPolygonF> device;
+    static thread_local Rows rows;
+    const QTransform t = _p.deviceTransform();
+    device.resize(count);
+    double top = std::numeric_limits<double>::infinity(), bottom = -top, left = top, right = -top;
+    for (qsizetype k = 0; k < count; ++k) {
+        const QPolygonF &shape = contours[k];
+        QPolygonF &mapped = device[k];
+        mapped.resize(shape.size() >= 3 ? shape.size() : 0);
+        for (qsizetype i = 0; i < mapped.size(); ++i) {
+            const QPointF p = t.map(shape[i]);
+            if (!finite(p)) return;
+            mapped[i] = p;
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+        }
+    }
+    if (right <= _clip.left() || left >= _clip.right() + 1 || bottom <= _clip.top() || top >= _clip.bottom() + 1)
+        return;
+    const int first = int(std::max(std::floor(top), double(_clip.top())));
+    const int last = int(std::min(std::ceil(bottom), _clip.bottom() + 1.0));
+    rows.start(first, last - first);
+    for (const QPolygonF &mapped : std::as_const(device)) {
+        if (mapped.isEmpty()) continue;
+        QPointF a = mapped.last();
+        for (const QPointF &b : mapped) addEdge(rows, std::exchange(a, b), b, _clip);
+    }
+
+    const QColor c = _p.opacity() < 1 ? QColor::fromRgbF(color.redF(), color.greenF(), color.blueF(),
+                                                         color.alphaF() * float(_p.opacity()))
+                                      : color;
+    const Blender blender{qPremultiply(c.rgba()), _opaqueBits};
+    for (int y = first; y < last; ++y) {
+        std::vector<Cell> &cells = rows.at(y);
+        if (!cells.empty())
+            sweep(cells, reinterpret_cast<quint32 *>(_bits + y * _stride), _clip, blender, rule);
+    }
+}
+
+} // namespace tamsel

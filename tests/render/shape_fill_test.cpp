@@ -1,0 +1,183 @@
+#include "render/shape_fill.h"
+
+#include "layout/layout.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPicture>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+using namespace tamsel;
+
+namespace {
+
+// White drawn on black at the given zoom; the red channel is the coverage.
+QImage draw(QSize size, double zoom, const std::function<void(QPainter &)> &paint) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(zoom, zoom);
+    paint(p);
+    return img;
+}
+
+int worstDifference(const QImage &a, const QImage &b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            worst = std::max(worst, std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y))));
+    return worst;
+}
+
+// Pixels solid in one image and blank in the other: shapes more than a pixel apart.
+int pixelsApart(const QImage &a, const QImage &b) {
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const int u = qRed(a.pixel(x, y)), v = qRed(b.pixel(x, y));
+            apart += (u >= 250 && v <= 5) || (v >= 250 && u <= 5);
+        }
+    return apart;
+}
+
+double ink(const QImage &img) {
+    double sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) sum += qRed(img.pixel(x, y));
+    return sum;
+}
+
+} // namespace
+
+TEST(ShapeFill, MatchesQtsOwnFill) {
+    // On an image the shapes are rasterised directly; the coverage is Qt's,
+    // whatever the colour, rule, transform or clip.
+    struct Case {
+        const char *name;
+        QList<QPolygonF> contours;
+        int alpha;
+        Qt::FillRule rule = Qt::WindingFill;
+        double angle = 0;   // the painter turned about the image centre
+        QRectF clip = {};   // in the painter's coordinates; none when empty
+        double opacity = 1;
+    };
+    // Drawn at zoom 1.5 on 400 x 300 pixels: 267 x 200 units.
+    const QPointF c(133.3, 230.2);
+    const QPolygonF star{{60, 10}, {90, 110}, {10, 45}, {110, 45}, {30, 110}};
+    const QPolygonF ring = shapes::roundedOutline(QRectF(40.3, 10.6, 200, 150), 8, 1.4, 1.5);
+    const Case cases[] = {
+        {"outline", {ring}, 150},
+        {"wide circle, mostly off the image", {shapes::arcBand(c + QPointF(0, 820), 1000, 350, 370, 5, true, 1.5)}, 150},
+        {"past every edge", {shapes::arcBand(c + QPointF(-60, 40), 150, 200, 520, 16, false, 1.5)}, 255},
+        {"self-crossing, winding", {star}, 200},
+        {"self-crossing, odd-even", {star}, 200, Qt::OddEvenFill},
+        {"contours filled together", {star, star.translated(25, 10), ring}, 120},
+        {"turned", {shapes::roundedRect(QRectF(60, 60, 140, 30), 6, 1.5)}, 255, Qt::WindingFill, 33},
+        {"clipped", {shapes::disc({130, 100}, 80, 1.5)}, 255, Qt::WindingFill, 0, QRectF(70, 40, 100, 90)},
+        {"painter opacity", {shapes::disc({130, 100}, 60, 1.5)}, 255, Qt::WindingFill, 0, {}, 0.4},
+    };
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32})
+        for (const Case &k : cases) {
+            const auto paint = [&](bool direct) {
+                QImage img(400, 300, format);
+                img.fill(QColor(20, 40, 60));
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(200, 150);
+                p.rotate(k.angle);
+                p.translate(-200, -150);
+                p.scale(1.5, 1.5);
+                if (!k.clip.isEmpty()) p.setClipRect(k.clip);
+                p.setOpacity(k.opacity);
+                const QColor color(250, 200, 100, k.alpha);
+                if (direct) {
+                    ShapeFill(p).fill(k.contours, color, k.rule);
+                } else {
+                    QPainterPath path;
+                    path.setFillRule(k.rule);
+                    for (const QPolygonF &contour : k.contours) path.addPolygon(contour);
+                    p.fillPath(path, color);
+                }
+                return img;
+            };
+            const QImage ours = paint(true), qts = paint(false);
+            int worst = 0, painted = 0;
+            for (int y = 0; y < ours.height(); ++y)
+                for (int x = 0; x < ours.width(); ++x) {
+                    const QRgb u = ours.pixel(x, y), v = qts.pixel(x, y);
+                    for (int shift : {0, 8, 16, 24})
+                        worst = std::max(worst, std::abs(int((u >> shift) & 0xff) - int((v >> shift) & 0xff)));
+                    painted += v != qRgb(20, 40, 60);
+                }
+            EXPECT_LE(worst, 8) << k.name << ' ' << format;
+            EXPECT_GT(painted, 100) << k.name;
+        }
+}
+
+TEST(ShapeFill, OtherDevicesGetQtsFill) {
+    // A picture records the fill: what it plays back matches the direct fill.
+    const QPolygonF shape = shapes::arcBand({100, 100}, 60, 20, 250, 12, true, 1);
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        ShapeFill(p).fill(shape, Qt::white);
+    }
+    const QImage played = draw({200, 200}, 1, [&](QPainter &p) { p.drawPicture(0, 0, picture); });
+    const QImage direct = draw({200, 200}, 1, [&](QPainter &p) { ShapeFill(p).fill(shape, Qt::white); });
+    EXPECT_LE(worstDifference(played, direct), 8);
+    EXPECT_GT(ink(direct), 0);
+}
+
+TEST(ShapeFill, ArcBandsFollowQtsStroke) {
+    struct Case {
+        double r, a0, a1, width;
+        bool round;
+        double zoom;
+    };
+    const Case cases[] = {
+        {120, 20, 170, 14.4, true, 1},   // round caps
+        {120, 170, 20, 14.4, false, 1},  // the other way round, flat caps
+        {120, 0, 360, 16, false, 1},     // a whole turn
+        {150, 300, 410, 2, false, 1},    // through 0°
+        {45, 100, 130, 1.2, true, 3.5},  // thin, zoomed in
+    };
+    for (const Case &k : cases) {
+        const QPointF c = QPointF(140, 140) / k.zoom;
+        const QImage band = draw({300, 300}, k.zoom, [&](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawPolygon(shapes::arcBand(c, k.r, k.a0, k.a1, k.width, k.round, k.zoom), Qt::WindingFill);
+        });
+        const QImage stroke = draw({300, 300}, k.zoom, [&](QPainter &p) {
+            QPainterPath path = arcPath(c, k.r, k.a0, k.a1);
+            if (std::abs(k.a1 - k.a0) >= 360) {
+                path = QPainterPath();
+                path.addEllipse(c, k.r, k.r);
+            }
+            p.strokePath(path, QPen(Qt::white, k.width, Qt::SolidLine, k.round ? Qt::RoundCap : Qt::FlatCap,
+                                    k.round ? Qt::RoundJoin : Qt::BevelJoin));
+        });
+        EXPECT_EQ(pixelsApart(band, stroke), 0) << k.r << ' ' << k.a0 << ' ' << k.a1;
+        EXPECT_NEAR(ink(band) / ink(stroke), 1, 0.03) << k.r << ' ' << k.a0 << ' ' << k.a1;
+    }
+}
+
+TEST(ShapeFill, JoinedShapesOverlapOnce) {
+    // Two translucent pieces crossing each other, filled as one: the crossing
+    // is no darker than the rest.
+    const QPolygonF joined = shapes::joined({shapes::polylineStroke({{20, 50}, {180, 50}}, 10, 1),
+                                             shapes::polylineStroke({{100, 10}, {100, 90}}, 10, 1)});
+    const QImage img = draw({200, 100}, 1, [&](QPainter &p) { ShapeFill(p).fill(joined, QColor(255, 255, 255, 128)); });
+    EXPECT_NEAR(qRed(img.pixel(100, 50)), qRed(img.pixel(50, 50)), 1);
+    EXPECT_NEAR(qRed(img.pixel(100, 50)), 128, 2);
+    for (const QPoint outside : {QPoint(60, 20), QPoint(140, 80), QPoint(190, 50)}) EXPECT_EQ(qRed(img.pixel(outside)), 0);
+}
