@@ -3,6 +3,7 @@
 #include "render/shape_fill.h"
 #include "theme/tokens.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -14,6 +15,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tamsel {
@@ -57,11 +59,34 @@ struct GlyphKey {
 
 size_t qHash(const GlyphKey &k, size_t seed = 0) { return qHashMulti(seed, k.font, k.glyph, k.level); }
 
+// Bytes of text masks each painting thread keeps.
+constexpr qsizetype kMaskBytes = 16 << 20;
+
+// Text masks are made for a line starting at one of this many places across
+// a pixel, each way: within 1/16 pixel of where it should.
+constexpr int kPhases = 8;
+
+// A line's mask for the way the device turns and scales it and the fraction
+// of a pixel it starts at, in 1/kPhases.
+struct MaskKey {
+    Key line;
+    std::array<int, 4> linear; // the transform's matrix, in 1/65536
+    int phaseX, phaseY;
+    bool operator==(const MaskKey &o) const {
+        return line == o.line && linear == o.linear && phaseX == o.phaseX && phaseY == o.phaseY;
+    }
+};
+
+size_t qHash(const MaskKey &k, size_t seed = 0) {
+    return qHashMulti(seed, k.line, k.linear[0], k.linear[1], k.linear[2], k.linear[3], k.phaseX, k.phaseY);
+}
+
 struct Cache {
     const QCoreApplication *app = nullptr;
     QHash<Key, Shaped> shaped;
     QHash<Key, QString> elided;
     QHash<GlyphKey, QList<QPolygonF>> outlines;
+    QCache<MaskKey, CoverageMask> masks{kMaskBytes};
 };
 
 constexpr qsizetype kCacheLimit = 8192;
@@ -196,19 +221,48 @@ void fillText(const ShapeFill &fill, const QString &text, QPointF point, const Q
     Cache &c = cache();
     const Shaped &s = shapedLine(painter, text, pixelSize, weight);
     const QPointF origin = runOrigin(s, point, align);
-    const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
-    const int level = std::clamp(int(std::ceil(std::log2(std::max(scale, 1.0)))), 0, 8);
-    static thread_local QList<QPolygonF> contours;
-    contours.clear();
-    for (const QGlyphRun &run : s.runs) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> indexes = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < indexes.size(); ++i)
-            for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level))
-                contours.append(contour.translated(origin + positions[i]));
+    const QTransform t = painter.deviceTransform();
+    const int level = std::clamp(int(std::ceil(std::log2(std::max(std::sqrt(std::abs(t.determinant())), 1.0)))), 0, 8);
+    // The glyphs' contours, relative to the line's origin and mapped by m.
+    const auto contours = [&](const QTransform &m) {
+        QList<QPolygonF> out;
+        for (const QGlyphRun &run : s.runs) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size(); ++i)
+                for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level))
+                    out.append(m.map(contour.translated(positions[i])));
+        }
+        return out;
+    };
+    const auto fillContours = [&] { fill.fill(contours(QTransform::fromTranslate(origin.x(), origin.y())), color); };
+    if (!fill.direct()) {
+        fillContours();
+        return;
     }
-    fill.fill(contours, color);
+    // Rasterised once for the fraction of a pixel nearest the line's start,
+    // placed at whole pixels: a label that shows again costs a blend of its mask.
+    const QPointF at = t.map(origin);
+    if (!(std::isfinite(at.x()) && std::isfinite(at.y()) && std::abs(at.x()) < 1e9 && std::abs(at.y()) < 1e9)) return;
+    const QPointF steps(std::round(at.x() * kPhases), std::round(at.y() * kPhases));
+    const QPoint whole(int(std::floor(steps.x() / kPhases)), int(std::floor(steps.y() / kPhases)));
+    const int px = int(steps.x()) - kPhases * whole.x(), py = int(steps.y()) - kPhases * whole.y();
+    const auto fixed = [](double v) { return int(std::lround(std::clamp(v, -1e4, 1e4) * 65536)); };
+    const MaskKey key{{text, pixelSize, weight, deviceDpi(painter), 0, 0},
+                      {fixed(t.m11()), fixed(t.m12()), fixed(t.m21()), fixed(t.m22())},
+                      px,
+                      py};
+    const CoverageMask *mask = c.masks.object(key);
+    if (!mask) {
+        auto *made = new CoverageMask(ShapeFill::mask(contours(
+            QTransform(t.m11(), t.m12(), t.m21(), t.m22(), double(px) / kPhases, double(py) / kPhases))));
+        c.masks.insert(key, made, std::max<qsizetype>(made->coverage.size(), 1));
+        mask = c.masks.object(key);
+    }
+    // A mask too large to keep (text zoomed far in) is not made.
+    if (mask && mask->width > 0) fill.fill(*mask, whole, color);
+    else fillContours();
 }
 
 void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,

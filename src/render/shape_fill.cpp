@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -366,6 +368,13 @@ struct Blender {
     quint32 color;
     quint32 opaqueBits; // alpha forced on in an image without it
 
+    static Blender of(const QColor &color, double opacity, quint32 opaqueBits) {
+        const QColor c = opacity < 1 ? QColor::fromRgbF(color.redF(), color.greenF(), color.blueF(),
+                                                        color.alphaF() * float(opacity))
+                                     : color;
+        return {qPremultiply(c.rgba()), opaqueBits};
+    }
+
     void pixel(quint32 &p, int coverage) const {
         const quint32 src = coverage >= 255 ? color : byteMul(color, quint32(coverage));
         p = (src + byteMul(p, 255 - qAlpha(src))) | opaqueBits;
@@ -391,8 +400,10 @@ struct Blender {
     }
 };
 
-// Blends one row's cells into its pixels, clearing them.
-void sweep(std::vector<Cell> &cells, quint32 *line, const QRect &clip, const Blender &blender, Qt::FillRule rule) {
+// Hands one row's cells on as runs of pixels of one coverage (0…255) within
+// the clip's columns, clearing them.
+template <typename Span>
+void sweep(std::vector<Cell> &cells, const QRect &clip, Qt::FillRule rule, Span &&span) {
     std::sort(cells.begin(), cells.end(), [](const Cell &u, const Cell &v) { return u.x < v.x; });
     const auto coverage = [rule](float winding) {
         float a = std::abs(winding);
@@ -406,7 +417,7 @@ void sweep(std::vector<Cell> &cells, quint32 *line, const QRect &clip, const Ble
     int x = clip.left();
     const auto run = [&](int end) {
         if (end > x)
-            if (const int c = coverage(winding)) blender.span(line + x, end - x, c);
+            if (const int c = coverage(winding)) span(x, end - x, c);
     };
     for (size_t k = 0; k < cells.size();) {
         const int cx = cells[k].x;
@@ -418,13 +429,49 @@ void sweep(std::vector<Cell> &cells, quint32 *line, const QRect &clip, const Ble
         }
         run(cx);
         winding += cover - area;
-        if (const int c = coverage(winding)) blender.pixel(line[cx], c);
+        if (const int c = coverage(winding)) span(cx, 1, c);
         winding += area;
         x = cx + 1;
     }
     // Up to the clip's edge when the shape runs on beyond it.
     run(clip.right() + 1);
     cells.clear();
+}
+
+// Rasterises contours given in device pixels within clip, whose left and top
+// are not negative, handing each row's runs of one coverage to span(y, x, n, coverage).
+template <typename Span>
+void rasterise(const QList<QPolygonF> &device, const QRectF &bounds, const QRect &clip, Qt::FillRule rule,
+               Span &&span) {
+    if (bounds.right() <= clip.left() || bounds.left() >= clip.right() + 1 || bounds.bottom() <= clip.top()
+        || bounds.top() >= clip.bottom() + 1)
+        return;
+    static thread_local Rows rows;
+    const int first = int(std::max(std::floor(bounds.top()), double(clip.top())));
+    const int last = int(std::min(std::ceil(bounds.bottom()), clip.bottom() + 1.0));
+    rows.start(first, last - first);
+    for (const QPolygonF &contour : device) {
+        if (contour.size() < 3) continue;
+        QPointF a = contour.last();
+        for (const QPointF &b : contour) addEdge(rows, std::exchange(a, b), b, clip);
+    }
+    for (int y = first; y < last; ++y)
+        if (std::vector<Cell> &cells = rows.at(y); !cells.empty())
+            sweep(cells, clip, rule, [&](int x, int n, int c) { span(y, x, n, c); });
+}
+
+// The bounds of contours, or nothing when a point is not a number.
+std::optional<QRectF> boundsOf(const QList<QPolygonF> &contours) {
+    double top = std::numeric_limits<double>::infinity(), bottom = -top, left = top, right = -top;
+    for (const QPolygonF &contour : contours)
+        for (const QPointF &p : contour) {
+            if (!finite(p)) return std::nullopt;
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+        }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
 } // namespace
@@ -467,6 +514,10 @@ ShapeFill::ShapeFill(QPainter &painter) : _p(painter) {
     }
 }
 
+bool ShapeFill::direct() const {
+    return _bits && !_clip.isEmpty() && _p.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
 void ShapeFill::fill(const QPolygonF &shape, const QColor &color, Qt::FillRule rule) const {
     _fill(&shape, 1, color, rule);
 }
@@ -477,8 +528,7 @@ void ShapeFill::fill(const QList<QPolygonF> &contours, const QColor &color, Qt::
 
 void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const {
     if (color.alpha() == 0) return;
-    const bool direct = _bits && !_clip.isEmpty() && _p.compositionMode() == QPainter::CompositionMode_SourceOver;
-    if (!direct) {
+    if (!direct()) {
         for (qsizetype k = 0; k < count; ++k)
             if (!std::all_of(contours[k].cbegin(), contours[k].cend(), finite)) return;
         _p.setPen(Qt::NoPen);
@@ -494,43 +544,51 @@ void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &
         return;
     }
     static thread_local QList<QPolygonF> device;
-    static thread_local Rows rows;
     const QTransform t = _p.deviceTransform();
     device.resize(count);
-    double top = std::numeric_limits<double>::infinity(), bottom = -top, left = top, right = -top;
-    for (qsizetype k = 0; k < count; ++k) {
-        const QPolygonF &shape = contours[k];
-        QPolygonF &mapped = device[k];
-        mapped.resize(shape.size() >= 3 ? shape.size() : 0);
-        for (qsizetype i = 0; i < mapped.size(); ++i) {
-            const QPointF p = t.map(shape[i]);
-            if (!finite(p)) return;
-            mapped[i] = p;
-            top = std::min(top, p.y());
-            bottom = std::max(bottom, p.y());
-            left = std::min(left, p.x());
-            right = std::max(right, p.x());
-        }
-    }
-    if (right <= _clip.left() || left >= _clip.right() + 1 || bottom <= _clip.top() || top >= _clip.bottom() + 1)
-        return;
-    const int first = int(std::max(std::floor(top), double(_clip.top())));
-    const int last = int(std::min(std::ceil(bottom), _clip.bottom() + 1.0));
-    rows.start(first, last - first);
-    for (const QPolygonF &mapped : std::as_const(device)) {
-        if (mapped.isEmpty()) continue;
-        QPointF a = mapped.last();
-        for (const QPointF &b : mapped) addEdge(rows, std::exchange(a, b), b, _clip);
-    }
+    for (qsizetype k = 0; k < count; ++k) device[k] = t.map(contours[k]);
+    const std::optional<QRectF> bounds = boundsOf(device);
+    if (!bounds) return;
+    const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
+    rasterise(device, *bounds, _clip, rule, [&](int y, int x, int n, int c) {
+        quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
+        if (n == 1) blender.pixel(line[x], c);
+        else blender.span(line + x, n, c);
+    });
+}
 
-    const QColor c = _p.opacity() < 1 ? QColor::fromRgbF(color.redF(), color.greenF(), color.blueF(),
-                                                         color.alphaF() * float(_p.opacity()))
-                                      : color;
-    const Blender blender{qPremultiply(c.rgba()), _opaqueBits};
-    for (int y = first; y < last; ++y) {
-        std::vector<Cell> &cells = rows.at(y);
-        if (!cells.empty())
-            sweep(cells, reinterpret_cast<quint32 *>(_bits + y * _stride), _clip, blender, rule);
+CoverageMask ShapeFill::mask(const QList<QPolygonF> &deviceContours) {
+    std::optional<QRectF> bounds = boundsOf(deviceContours);
+    // Nothing, or a shape too large to keep: an empty mask.
+    if (!bounds || bounds->isEmpty() || bounds->width() * bounds->height() > (1 << 22)) return {};
+    // The rasteriser works in columns and rows from 0.
+    const QPoint origin(int(std::floor(bounds->left())), int(std::floor(bounds->top())));
+    const QRect clip(0, 0, int(std::ceil(bounds->right())) - origin.x(), int(std::ceil(bounds->bottom())) - origin.y());
+    QList<QPolygonF> moved = deviceContours;
+    for (QPolygonF &contour : moved) contour.translate(-origin);
+    CoverageMask m{origin, clip.width(), clip.height(), QByteArray(qsizetype(clip.width()) * clip.height(), 0),
+                   QList<QPair<int, int>>(clip.height(), {clip.width(), 0})};
+    rasterise(moved, bounds->translated(-origin), clip, Qt::WindingFill, [&](int y, int x, int n, int c) {
+        std::memset(m.coverage.data() + qsizetype(y) * m.width + x, c, size_t(n));
+        QPair<int, int> &ink = m.ink[y];
+        ink = {std::min(ink.first, x), std::max(ink.second, x + n)};
+    });
+    return m;
+}
+
+void ShapeFill::fill(const CoverageMask &mask, QPoint offset, const QColor &color) const {
+    if (!direct() || color.alpha() == 0) return;
+    const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
+    const QPoint at = mask.origin + offset;
+    const int top = std::max(at.y(), _clip.top()), bottom = std::min(at.y() + mask.height, _clip.bottom() + 1);
+    for (int y = top; y < bottom; ++y) {
+        const int row = y - at.y();
+        const int from = std::max(mask.ink[row].first, _clip.left() - at.x());
+        const int to = std::min(mask.ink[row].second, _clip.right() + 1 - at.x());
+        const uchar *coverage = reinterpret_cast<const uchar *>(mask.coverage.constData()) + qsizetype(row) * mask.width;
+        quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride) + at.x();
+        for (int x = from; x < to; ++x)
+            if (coverage[x]) blender.pixel(line[x], coverage[x]);
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
-#include <QRect>
+#include <QPair>
+#include <QPoint>
 #include <QList>
+#include <QRect>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -10,6 +13,16 @@
 class QPainter;
 
 namespace tamsel {
+
+// The coverage of a shape in device pixels, kept to be blended again in any
+// colour: text that shows frame after frame is rasterised once.
+struct CoverageMask {
+    QPoint origin; // the device pixel of the first byte
+    int width = 0;
+    int height = 0;
+    QByteArray coverage;        // height rows of width bytes, 0…255
+    QList<QPair<int, int>> ink; // per row, the columns from which to which it is not empty
+};
 
 // Fills shapes given as polygons, the way the view painters draw nearly all
 // they draw. On an image of 32-bit pixels (the canvas paints into one) the
@@ -36,6 +49,13 @@ public:
     void fill(const QPolygonF &shape, const QColor &color, Qt::FillRule rule = Qt::WindingFill) const;
     // Fills closed contours as one shape, each contributing its winding.
     void fill(const QList<QPolygonF> &contours, const QColor &color, Qt::FillRule rule = Qt::WindingFill) const;
+
+    // Whether fills go straight into an image's pixels, where masks can be blended.
+    bool direct() const;
+    // The mask of contours given in device pixels, filled by the winding rule.
+    static CoverageMask mask(const QList<QPolygonF> &deviceContours);
+    // Blends a mask, moved by offset device pixels, in the colour; only when direct.
+    void fill(const CoverageMask &mask, QPoint offset, const QColor &color) const;
 
 private:
     void _fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const;
