@@ -478,7 +478,7 @@ void BarPainter::_dashedLine(const ShapeFill &f, QPointF from, QPointF to, const
         const double a = k * period;
         dashes.append(shapes::segment(from + u * a, from + u * std::min(a + look::dash, length), width));
     }
-    f.fill(shapes::joined(dashes), c);
+    f.fill(dashes, c);
 }
 
 } // namespace tamsel

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -17,17 +18,20 @@ namespace tamsel {
 
 namespace {
 
-// Every strip repeats the layout and the shapes' geometry; beyond a few
-// cores that outweighs the pixels saved.
-constexpr int maxStrips = 4;
+// Painting threads besides the caller's. Every strip repeats the layout and
+// the shapes' geometry; beyond a few cores that outweighs the pixels saved.
+constexpr int maxHelpers = 3;
+// Strips per thread: the threads take them in turn, so that a strip busier
+// than the rest does not leave the other threads waiting.
+constexpr int stripsPerThread = 2;
 
-// Threads that stay: a painting thread keeps the shaped text and glyph
-// outlines it has made, and these are most of the work of a first paint.
-QThreadPool &stripThreads() {
+// Threads that stay: a painting thread keeps the shaped text, glyph outlines
+// and text masks it has made, and these are most of the work of a first paint.
+QThreadPool &helpers() {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
         p->setExpiryTimeout(-1);
-        p->setMaxThreadCount(maxStrips - 1);
+        p->setMaxThreadCount(maxHelpers);
         return p;
     }();
     return *pool;
@@ -53,23 +57,27 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     const qsizetype stride = image.bytesPerLine();
     const double ratio = image.devicePixelRatio();
     const int rows = image.height();
-    const int strips = std::clamp(QThread::idealThreadCount(), 1, std::min(maxStrips, rows));
-    const auto paintStrip = [&](int k) {
-        const int top = rows * k / strips, bottom = rows * (k + 1) / strips;
-        QImage strip(bits + top * stride, image.width(), bottom - top, stride, image.format());
-        strip.setDevicePixelRatio(ratio);
-        QPainter painter(&strip);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(0, -top / ratio);
-        paintCanvas(painter, size, input);
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, maxHelpers + 1);
+    const int strips = std::min(threads == 1 ? 1 : threads * stripsPerThread, rows);
+    std::atomic<int> next = 0;
+    const auto paintStrips = [&] {
+        for (int k; (k = next++) < strips;) {
+            const int top = rows * k / strips, bottom = rows * (k + 1) / strips;
+            QImage strip(bits + top * stride, image.width(), bottom - top, stride, image.format());
+            strip.setDevicePixelRatio(ratio);
+            QPainter painter(&strip);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(0, -top / ratio);
+            paintCanvas(painter, size, input);
+        }
     };
     std::vector<std::future<void>> others;
-    for (int k = 1; k < strips; ++k) {
-        auto task = std::make_shared<std::packaged_task<void()>>([&paintStrip, k] { paintStrip(k); });
+    for (int k = 1; k < std::min(threads, strips); ++k) {
+        auto task = std::make_shared<std::packaged_task<void()>>(paintStrips);
         others.push_back(task->get_future());
-        stripThreads().start([task] { (*task)(); });
+        helpers().start([task] { (*task)(); });
     }
-    paintStrip(0);
+    paintStrips();
     for (std::future<void> &f : others) f.get();
 }
 

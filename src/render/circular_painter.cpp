@@ -160,10 +160,10 @@ struct CircularPainter::Frame {
         return visibleSpans(c(), r, a0, a1, around(width / 2 + 2));
     }
 
-    QPolygonF pieces(double r, const Spans &s, double width, bool roundCaps) const {
+    QList<QPolygonF> pieces(double r, const Spans &s, double width, bool roundCaps) const {
         QList<QPolygonF> bands;
         for (const auto &[u, v] : s) bands.append(shapes::arcBand(c(), r, u, v, width, roundCaps, fill.scale()));
-        return shapes::joined(bands);
+        return bands;
     }
 
     // Qt draws pens of at most one device pixel straight onto the device,
@@ -383,14 +383,17 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
             f.painter.strokePath(path, pen(color, width, true));
             return;
         }
-        QList<QPolygonF> parts;
+        QList<QPolygonF> parts = f.pieces(h, route, width, true);
         for (const QList<QPointF> &run : runs) parts.append(shapes::polylineStroke(run, width, f.fill.scale()));
-        parts.insert(1, f.pieces(h, route, width, true));
-        f.fill.fill(shapes::joined(parts), color);
+        f.fill.fill(parts, color);
     };
 
-    if (critical) stroke(color(col.rgb(), 0.2), glowWidth);
-    stroke(col, lineWidth);
+    // A path wholly off the device (a strip of the canvas, say) is not built.
+    const bool shows = !route.isEmpty() || std::any_of(runs.cbegin(), runs.cend(), [&](const QList<QPointF> &run) {
+        return f.around(glowWidth).intersects(QRectF(run[0], run[1]).normalized().adjusted(-1, -1, 1, 1));
+    });
+    if (critical && shows) stroke(color(col.rgb(), 0.2), glowWidth);
+    if (shows) stroke(col, lineWidth);
     _arrow(f, tip, direction, col);
     _arcLabel(f, c, depLabel(dep), col, labelR, labelAngle, 10,
               std::clamp(2 * std::numbers::pi * labelR * 0.9, 40.0, 200.0));
@@ -504,7 +507,7 @@ void CircularPainter::_dashed(const Frame &f, QPointF from, QPointF to, const QC
     // Dash and gap of equal length from the first point; the last dash stops at the second.
     for (double s = 0; s < len; s += 2 * dash)
         dashes.append(shapes::polylineStroke({from + u * s, from + u * std::min(s + dash, len)}, 1.4, f.fill.scale()));
-    f.fill.fill(shapes::joined(dashes), color);
+    f.fill.fill(dashes, color);
 }
 
 void CircularPainter::_arrow(const Frame &f, QPointF tip, QPointF direction, const QColor &color, double headLength,

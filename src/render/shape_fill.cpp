@@ -211,42 +211,6 @@ QPolygonF arcBand(QPointF c, double r, double a0, double a1, double width, bool 
     return outer;
 }
 
-QPolygonF joined(const QList<QPolygonF> &shapes) {
-    // Each shape goes in over a bridge from the nearest point found of those
-    // before it, so that the bridges between touching shapes stay short: every
-    // row a bridge crosses costs the rasteriser as much as a real edge.
-    const auto nearest = [](const QPolygonF &poly, QPointF to) {
-        qsizetype best = 0;
-        double bestDistance = std::numeric_limits<double>::infinity();
-        for (qsizetype i = 0; i < poly.size(); ++i) {
-            const QPointF d = poly[i] - to;
-            if (const double distance = d.x() * d.x() + d.y() * d.y(); distance < bestDistance) {
-                best = i;
-                bestDistance = distance;
-            }
-        }
-        return best;
-    };
-    QPolygonF out;
-    for (const QPolygonF &s : shapes) {
-        if (s.size() < 3) continue;
-        if (out.isEmpty()) {
-            out = s;
-            continue;
-        }
-        const qsizetype i = nearest(out, s.first());
-        const qsizetype j = nearest(s, out[i]);
-        QPolygonF next;
-        next.reserve(out.size() + s.size() + 2);
-        next.append(out.cbegin(), out.cbegin() + i + 1);
-        next.append(s.cbegin() + j, s.cend());
-        next.append(s.cbegin(), s.cbegin() + j + 1);
-        next.append(out.cbegin() + i, out.cend());
-        out.swap(next);
-    }
-    return out;
-}
-
 } // namespace shapes
 
 // ---- Rasterising ----
@@ -328,11 +292,13 @@ void addPiece(Rows &rows, QPointF a, QPointF b, const QRect &clip) {
 void addEdge(Rows &rows, QPointF a, QPointF b, const QRect &clip) {
     if (a.y() == b.y()) return;
     const double left = clip.left(), right = clip.right() + 1.0;
-    double cuts[4] = {0, 1};
-    int n = 2;
+    // Where along the edge it crosses the sides, in order.
+    double cuts[4] = {0};
+    int n = 1;
     for (const double side : {left, right})
         if ((a.x() - side) * (b.x() - side) < 0) cuts[n++] = (side - a.x()) / (b.x() - a.x());
-    std::sort(cuts, cuts + n);
+    if (n == 3 && cuts[1] > cuts[2]) std::swap(cuts[1], cuts[2]);
+    cuts[n++] = 1;
     for (int i = 1; i < n; ++i) {
         QPointF p = a + (b - a) * cuts[i - 1], q = a + (b - a) * cuts[i];
         const double mid = (p.x() + q.x()) / 2;

@@ -43,11 +43,10 @@ public:
     // Device pixels per logical unit, for choosing how finely to flatten curves.
     double scale() const { return _scale; }
 
-    // Fills a shape given in the painter's current coordinates. Several
-    // shapes go into one polygon through zero-width bridges (see
-    // shapes::joined); with the winding rule their overlaps are filled once.
+    // Fills a shape given in the painter's current coordinates.
     void fill(const QPolygonF &shape, const QColor &color, Qt::FillRule rule = Qt::WindingFill) const;
-    // Fills closed contours as one shape, each contributing its winding.
+    // Fills closed contours as one shape, each adding its winding: shapes
+    // turning the same way overlap without being blended twice.
     void fill(const QList<QPolygonF> &contours, const QColor &color, Qt::FillRule rule = Qt::WindingFill) const;
 
     // Whether fills go straight into an image's pixels, where masks can be blended.
@@ -87,9 +86,6 @@ QPolygonF segment(QPointF a, QPointF b, double width);
 // from angle a0 to a1 (degrees, 0° at twelve o'clock, clockwise; either
 // way round), its ends round or flat.
 QPolygonF arcBand(QPointF c, double r, double a0, double a1, double width, bool roundCaps, double scale);
-// Several shapes as one polygon, each kept turning its own way: the bridges
-// between them run there and back and cover nothing.
-QPolygonF joined(const QList<QPolygonF> &shapes);
 } // namespace shapes
 
 } // namespace tamsel

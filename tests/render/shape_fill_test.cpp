@@ -171,12 +171,12 @@ TEST(ShapeFill, ArcBandsFollowQtsStroke) {
     }
 }
 
-TEST(ShapeFill, JoinedShapesOverlapOnce) {
+TEST(ShapeFill, ContoursOverlapOnce) {
     // Two translucent pieces crossing each other, filled as one: the crossing
     // is no darker than the rest.
-    const QPolygonF joined = shapes::joined({shapes::polylineStroke({{20, 50}, {180, 50}}, 10, 1),
-                                             shapes::polylineStroke({{100, 10}, {100, 90}}, 10, 1)});
-    const QImage img = draw({200, 100}, 1, [&](QPainter &p) { ShapeFill(p).fill(joined, QColor(255, 255, 255, 128)); });
+    const QList<QPolygonF> pieces{shapes::polylineStroke({{20, 50}, {180, 50}}, 10, 1),
+                                  shapes::polylineStroke({{100, 10}, {100, 90}}, 10, 1)};
+    const QImage img = draw({200, 100}, 1, [&](QPainter &p) { ShapeFill(p).fill(pieces, QColor(255, 255, 255, 128)); });
     EXPECT_NEAR(qRed(img.pixel(100, 50)), qRed(img.pixel(50, 50)), 1);
     EXPECT_NEAR(qRed(img.pixel(100, 50)), 128, 2);
     for (const QPoint outside : {QPoint(60, 20), QPoint(140, 80), QPoint(190, 50)}) EXPECT_EQ(qRed(img.pixel(outside)), 0);
