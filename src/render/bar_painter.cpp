@@ -139,10 +139,8 @@ void BarPainter::_phaseBand(const ShapeFill &f, const BarLayout &l) const {
                          w - look::zoneNamePadding);
         // The part past the cycle end shows again at the start, unnamed.
         if (z.endAngle > 360)
-            f.fill(shapes::roundedRect(QRectF(QPointF(plotLeft, zoneBandTop),
-                                                 QPointF(l.xFor(z.endAngle - 360), zoneBandBottom)),
-                                          look::zoneRadius, f.scale()),
-                   fill);
+            f.fillRoundedRect(QRectF(QPointF(plotLeft, zoneBandTop), QPointF(l.xFor(z.endAngle - 360), zoneBandBottom)),
+                              look::zoneRadius, fill);
     }
 }
 
@@ -151,8 +149,8 @@ void BarPainter::_dropLaneHighlight(const ShapeFill &f, const BarLayout &l) cons
     const double y = l.yForLane(*_in.dropLane);
     const QRgb c = _in.dropAllowed ? _in.tokens.accent : _in.tokens.danger;
     const QRectF r(QPointF(stripeLeft, y - stripeAbove), QPointF(l.plotRight(), y + stripeBelow));
-    f.fill(shapes::roundedRect(r, look::stripeRadius, f.scale()), color(c, 0.12));
-    f.fill(shapes::roundedOutline(r, look::stripeRadius, look::highlightWidth, f.scale()), color(c, 0.8));
+    f.fillRoundedRect(r, look::stripeRadius, color(c, 0.12));
+    f.strokeRoundedRect(r, look::stripeRadius, look::highlightWidth, color(c, 0.8));
 }
 
 void BarPainter::_ruler(QPainter &p, const BarLayout &l) const {
@@ -211,10 +209,8 @@ void BarPainter::_rows(const ShapeFill &f, const BarLayout &l) const {
         if (!f.isVisible(QRectF(0, y - look::rowAbove, l.size().width(), look::rowAbove + look::rowBelow))) continue;
         const QList<Action> actions = l.actionsInLane(lanes[i]);
         if (i % 2 == 0)
-            f.fill(shapes::roundedRect(QRectF(QPointF(stripeLeft, y - stripeAbove),
-                                                 QPointF(l.plotRight(), y + stripeBelow)),
-                                          look::stripeRadius, f.scale()),
-                   color(t.surfaceAlt, 0.5));
+            f.fillRoundedRect(QRectF(QPointF(stripeLeft, y - stripeAbove), QPointF(l.plotRight(), y + stripeBelow)),
+                              look::stripeRadius, color(t.surfaceAlt, 0.5));
         _laneHeader(f, i, actions, y);
         // A line of width 1, filled: Qt's own thin lines go pixel by pixel.
         f.fill(QPolygonF(QRectF(QPointF(plotLeft, y + separatorBelow - 0.5),
@@ -229,10 +225,8 @@ void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> 
     const Tokens &t = _in.tokens;
     QPainter &p = f.painter();
     const QRgb swatch = actions.isEmpty() ? t.accent : actions.first().color;
-    f.fill(shapes::roundedRect(
-               QRectF(QPointF(swatchLeft, y + look::swatchTop), QPointF(swatchRight, y + look::swatchBottom)),
-               look::swatchRadius, f.scale()),
-           color(swatch));
+    f.fillRoundedRect(QRectF(QPointF(swatchLeft, y + look::swatchTop), QPointF(swatchRight, y + look::swatchBottom)),
+                      look::swatchRadius, color(swatch));
     _text(p, QString::number(index + 1),
           QPointF((swatchLeft + swatchRight) / 2, y + (look::swatchTop + look::swatchBottom) / 2), color(t.onColor),
           10, TextAlign::center, 700);
@@ -257,22 +251,18 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
     const UnitSettings &units = _in.project.units;
     QPainter &p = f.painter();
     const QRectF r = l.rectFor(a);
-    const double s = f.scale();
 
-    f.fill(shapes::roundedRect(r.translated(look::shadowDx, look::shadowDy), look::barRadius, s),
-           color(t.shadow, t.shadowOpacity));
-    f.fill(shapes::roundedRect(r, look::barRadius, s), color(a.color, 0.92));
-    f.fill(shapes::roundedOutline(r, look::barRadius, 1, s),
-           color(t.barOutline, _in.selectedIds.contains(a.id) ? 0.9 : 0.25));
+    f.fillRoundedRect(r.translated(look::shadowDx, look::shadowDy), look::barRadius, color(t.shadow, t.shadowOpacity));
+    f.fillRoundedRect(r, look::barRadius, color(a.color, 0.92));
+    f.strokeRoundedRect(r, look::barRadius, 1, color(t.barOutline, _in.selectedIds.contains(a.id) ? 0.9 : 0.25));
     if (_in.criticalIds.contains(a.id))
-        f.fill(shapes::roundedOutline(r, look::barRadius, 2, s), color(t.critical));
+        f.strokeRoundedRect(r, look::barRadius, 2, color(t.critical));
 
     if (a.wrap() && units.autoSplitWrap) {
         const double tail = a.startAngle + a.durationAngle - 360;
         const double e = std::max(l.xFor(tail) - plotLeft, look::wrapMinWidth);
-        f.fill(shapes::roundedRect(QRectF(QPointF(plotLeft, r.top()), QPointF(plotLeft + e, r.bottom())),
-                                      look::barRadius, s),
-               color(a.color, t.wrapOpacity));
+        f.fillRoundedRect(QRectF(QPointF(plotLeft, r.top()), QPointF(plotLeft + e, r.bottom())), look::barRadius,
+                          color(a.color, t.wrapOpacity));
         _text(p, QStringLiteral("跨循环延续 ") + fixedC(tail, 0) + u'°',
               QPointF(l.xFor(tail) + look::wrapNoteGap, r.center().y()), color(t.warn), 10);
     }
@@ -422,8 +412,8 @@ void BarPainter::_chip(const ShapeFill &f, QPointF center, const QString &text, 
     const Tokens &t = _in.tokens;
     QPainter &p = f.painter();
     const QRectF r(center.x() - width / 2, center.y() - look::chipHeight / 2, width, look::chipHeight);
-    f.fill(shapes::roundedRect(r, look::chipRadius, f.scale()), color(t.onColor));
-    f.fill(shapes::roundedOutline(r, look::chipRadius, 1, f.scale()), c);
+    f.fillRoundedRect(r, look::chipRadius, color(t.onColor));
+    f.strokeRoundedRect(r, look::chipRadius, 1, c);
     double textLeft = r.left() + look::chipTextInset;
     if (critical) {
         const QPointF star(r.left() + look::chipStarInset, center.y());

@@ -480,6 +480,82 @@ ShapeFill::ShapeFill(QPainter &painter) : _p(painter) {
     }
 }
 
+void ShapeFill::fillRoundedRect(const QRectF &rect, double radius, const QColor &color) const {
+    if (!_roundedRect(rect, radius, 0, color)) fill(shapes::roundedRect(rect, radius, _scale), color);
+}
+
+void ShapeFill::strokeRoundedRect(const QRectF &rect, double radius, double width, const QColor &color) const {
+    if (!_roundedRect(rect, radius, width, color)) fill(shapes::roundedOutline(rect, radius, width, _scale), color);
+}
+
+bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, const QColor &color) const {
+    const QTransform t = _p.deviceTransform();
+    if (!direct() || t.type() > QTransform::TxScale || t.m11() != t.m22() || !(t.m11() > 0)) return false;
+    if (color.alpha() == 0) return true;
+    const QRectF r = t.mapRect(rect.normalized());
+    const double s = t.m11();
+    if (!(std::isfinite(r.left()) && std::isfinite(r.right()) && std::isfinite(r.top()) && std::isfinite(r.bottom())
+          && std::isfinite(radius) && std::isfinite(width)))
+        return true;
+    // Distances in device pixels from the centre c, half sizes b, corner radius k.
+    const double cx = r.center().x(), cy = r.center().y(), bx = r.width() / 2, by = r.height() / 2;
+    const double k = std::clamp(radius * s, 0.0, std::min(bx, by));
+    const double pen = width * s / 2; // half the pen; 0 fills
+    // Signed distance of a pixel centre to the edge, negative inside.
+    const auto distance = [&](double x, double y) {
+        const double qx = std::abs(x - cx) - (bx - k), qy = std::abs(y - cy) - (by - k);
+        const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
+        return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - k;
+    };
+    // Coverage from the distance, as a box a pixel wide sees a straight edge.
+    const auto coverage = [&](double d) {
+        const double inside = pen > 0 ? pen + 0.5 - std::abs(d) : 0.5 - d;
+        return int(std::clamp(inside, 0.0, 1.0) * 255 + 0.5);
+    };
+    // Half the width, at height y, of the shape grown by g (shrunk when negative); -1 above or below it.
+    const auto halfWidth = [&](double y, double g) {
+        const double dy = std::abs(y - cy);
+        if (g < -k) return dy <= by + g && bx + g >= 0 ? bx + g : -1.0;
+        const double rad = k + g, over = dy - (by - k);
+        if (over <= 0) return bx - k + rad;
+        return over < rad ? bx - k + std::sqrt(rad * rad - over * over) : -1.0;
+    };
+    const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
+    const double reach = pen + 0.5;
+    const int top = std::max(int(std::floor(cy - by - reach)), _clip.top());
+    const int bottom = std::min(int(std::ceil(cy + by + reach)), _clip.bottom() + 1);
+    // Pixels whose centres lie within x ± w, clipped; empty when w < 0.
+    const auto columns = [&](double w) {
+        if (w < 0) return std::pair(_clip.right() + 1, _clip.right());
+        return std::pair(std::max(int(std::ceil(cx - w - 0.5)), _clip.left()),
+                         std::min(int(std::floor(cx + w - 0.5)), _clip.right()));
+    };
+    for (int y = top; y < bottom; ++y) {
+        const double yc = y + 0.5;
+        const auto [x0, x1] = columns(halfWidth(yc, reach));
+        if (x0 > x1) continue;
+        quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
+        const auto pixels = [&](int from, int to) {
+            for (int x = from; x <= to; ++x)
+                if (const int c = coverage(distance(x + 0.5, yc))) blender.pixel(line[x], c);
+        };
+        // The middle of the row is one coverage: level with the corners, the
+        // edge runs straight across; between them, the inside is whole for a
+        // fill and empty for a pen.
+        const double over = std::abs(yc - cy) - (by - k);
+        const auto [m0, m1] = columns(over >= 0 ? bx - k : halfWidth(yc, pen > 0 ? -reach : -0.5));
+        const int middle = over >= 0 ? coverage(over - k) : pen > 0 ? 0 : 255;
+        if (m0 > m1) {
+            pixels(x0, x1);
+            continue;
+        }
+        pixels(x0, std::min(m0 - 1, x1));
+        if (middle > 0) blender.span(line + m0, m1 - m0 + 1, middle);
+        pixels(std::max(m1 + 1, x0), x1);
+    }
+    return true;
+}
+
 bool ShapeFill::direct() const {
     return _bits && !_clip.isEmpty() && _p.compositionMode() == QPainter::CompositionMode_SourceOver;
 }

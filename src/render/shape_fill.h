@@ -49,6 +49,13 @@ public:
     // turning the same way overlap without being blended twice.
     void fill(const QList<QPolygonF> &contours, const QColor &color, Qt::FillRule rule = Qt::WindingFill) const;
 
+    // A rounded rectangle, and the band a pen of the given width draws along
+    // its edge, as shapes::roundedRect and shapes::roundedOutline give them.
+    // Straight into an image that is only scaled alike both ways and moved,
+    // they are computed from each pixel's distance to the edge instead.
+    void fillRoundedRect(const QRectF &rect, double radius, const QColor &color) const;
+    void strokeRoundedRect(const QRectF &rect, double radius, double width, const QColor &color) const;
+
     // Whether fills go straight into an image's pixels, where masks can be blended.
     bool direct() const;
     // The mask of contours given in device pixels, filled by the winding rule.
@@ -58,6 +65,8 @@ public:
 
 private:
     void _fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const;
+    // The rounded rectangle's fill (width 0) or pen band; false when it must go as polygons.
+    bool _roundedRect(const QRectF &rect, double radius, double width, const QColor &color) const;
 
     QPainter &_p;
     uchar *_bits = nullptr; // the image's pixels, written directly when set

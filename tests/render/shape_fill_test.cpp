@@ -122,6 +122,42 @@ TEST(ShapeFill, MatchesQtsOwnFill) {
         }
 }
 
+TEST(ShapeFill, RoundedRectsFromTheDistanceMatchTheirPolygons) {
+    // Straight into the image, a rounded rectangle and its pen band are
+    // computed from each pixel's distance to the edge; they cover what the
+    // polygons cover, and a turned painter gets the polygons themselves.
+    struct Case {
+        QRectF rect;
+        double radius, width; // width 0 fills
+        double zoom, angle;
+    };
+    const Case cases[] = {
+        {{40.3, 20.6, 150.2, 26.4}, 6, 0, 1, 0},       // a bar
+        {{40.3, 20.6, 150.2, 26.4}, 6, 1, 1, 0},       // its outline
+        {{40.3, 20.6, 150.2, 26.4}, 6, 2, 1.5, 0},     // the critical outline, zoomed
+        {{30, 30, 12, 12}, 40, 0, 2, 0},               // radius beyond half a side: a disc
+        {{30.5, 40.25, 100, 50}, 0, 3, 1, 0},          // square corners
+        {{-30, -20, 150, 80}, 8, 1.4, 1, 0},           // past the image's corner
+        {{60, 40, 120, 40}, 10, 0, 1, 20},             // turned
+    };
+    for (const Case &k : cases) {
+        const QColor color(255, 255, 255, 200);
+        const auto paint = [&](bool fast) {
+            return draw({300, 200}, k.zoom, [&](QPainter &p) {
+                p.rotate(k.angle);
+                const ShapeFill f(p);
+                if (fast && k.width > 0) f.strokeRoundedRect(k.rect, k.radius, k.width, color);
+                else if (fast) f.fillRoundedRect(k.rect, k.radius, color);
+                else if (k.width > 0) f.fill(shapes::roundedOutline(k.rect, k.radius, k.width, f.scale()), color);
+                else f.fill(shapes::roundedRect(k.rect, k.radius, f.scale()), color);
+            });
+        };
+        const QImage fast = paint(true), polygons = paint(false);
+        EXPECT_LE(worstDifference(fast, polygons), 20) << k.rect.x() << ' ' << k.width;
+        EXPECT_NEAR(ink(fast) / ink(polygons), 1, 0.01) << k.rect.x() << ' ' << k.width;
+    }
+}
+
 TEST(ShapeFill, OtherDevicesGetQtsFill) {
     // A picture records the fill: what it plays back matches the direct fill.
     const QPolygonF shape = shapes::arcBand({100, 100}, 60, 20, 250, 12, true, 1);
