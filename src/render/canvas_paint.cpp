@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -24,6 +25,9 @@ constexpr int maxHelpers = 3;
 // Strips per thread: the threads take them in turn, so that a strip busier
 // than the rest does not leave the other threads waiting.
 constexpr int stripsPerThread = 2;
+
+// Rows painted beyond a strip's own, above and below.
+constexpr int stripMargin = 16;
 
 // Threads that stay: a painting thread keeps the shaped text, glyph outlines
 // and text masks it has made, and these are most of the work of a first paint.
@@ -61,14 +65,23 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     const int strips = std::min(threads == 1 ? 1 : threads * stripsPerThread, rows);
     std::atomic<int> next = 0;
     const auto paintStrips = [&] {
+        static thread_local QImage scratch;
         for (int k; (k = next++) < strips;) {
             const int top = rows * k / strips, bottom = rows * (k + 1) / strips;
-            QImage strip(bits + top * stride, image.width(), bottom - top, stride, image.format());
+            // Painted with margins and copied: lines Qt draws pixel by pixel
+            // start afresh where the device ends, a pixel off now and then.
+            const int from = std::max(top - stripMargin, 0), to = std::min(bottom + stripMargin, rows);
+            if (scratch.width() != image.width() || scratch.height() < to - from || scratch.format() != image.format())
+                scratch = QImage(image.width(), to - from, image.format());
+            QImage strip(scratch.bits(), image.width(), to - from, scratch.bytesPerLine(), image.format());
             strip.setDevicePixelRatio(ratio);
             QPainter painter(&strip);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.translate(0, -top / ratio);
+            painter.translate(0, -from / ratio);
             paintCanvas(painter, size, input);
+            painter.end();
+            const qsizetype bytes = std::min(stride, strip.bytesPerLine());
+            for (int y = top; y < bottom; ++y) std::memcpy(bits + y * stride, strip.constScanLine(y - from), size_t(bytes));
         }
     };
     std::vector<std::future<void>> others;

@@ -148,6 +148,7 @@ struct CircularPainter::Frame {
     const ShapeFill &fill;
     const CircularLayout &layout;
     QRectF area;
+    QRectF canvas; // the logical area of the whole canvas, of which the device may show a strip
 
     QPointF c() const { return layout.center(); }
 
@@ -157,7 +158,11 @@ struct CircularPainter::Frame {
     // The visible pieces of an arc drawn with a pen of the given width; cut
     // ends lie beyond the pen's reach of the area.
     Spans spans(double r, double a0, double a1, double width) const {
-        return visibleSpans(c(), r, a0, a1, around(width / 2 + 2));
+        // Qt's thin lines come out a little differently for each piece of a
+        // curve, so they are cut the same for every strip of the canvas.
+        const QRectF &shown = thin(width) ? canvas : area;
+        const double margin = width / 2 + 2;
+        return visibleSpans(c(), r, a0, a1, shown.adjusted(-margin, -margin, margin, margin));
     }
 
     QList<QPolygonF> pieces(double r, const Spans &s, double width, bool roundCaps) const {
@@ -222,7 +227,8 @@ void CircularPainter::paint(QPainter &painter, QSizeF size) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const ShapeFill fill(painter);
-    Frame f{painter, fill, layout, visibleArea(painter, toLogical)};
+    const QRectF area = visibleArea(painter, toLogical);
+    Frame f{painter, fill, layout, area, painter.hasClipping() ? painter.clipBoundingRect() : area};
     const ViewState &view = _in.project.viewState;
 
     _dial(f);
@@ -369,23 +375,22 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
         labelAngle = s;
     }
     const auto stroke = [&](const QColor &color, double width) {
+        QList<QPolygonF> runParts;
+        for (const QList<QPointF> &run : runs) runParts.append(shapes::polylineStroke(run, width, f.fill.scale()));
         if (f.thin(width)) {
-            QPainterPath path(runs[0][0]);
-            path.lineTo(runs[0][1]);
-            if (runs.size() > 1) {
-                for (const auto &[u, v] : route) {
-                    if (u == e) path.connectPath(arcPath(c, h, u, v));
-                    else path.addPath(arcPath(c, h, u, v));
-                }
-                if (route.isEmpty() || route.last().second != s) path.moveTo(runs[1][0]);
-                path.lineTo(runs[1][1]);
+            // The route goes to Qt as a thin line; the straight runs are filled,
+            // as Qt's own straight lines come out a little differently
+            // wherever the device cuts them. The line is opaque, so the pieces
+            // may overlap where they meet.
+            if (!route.isEmpty()) {
+                QPainterPath path;
+                for (const auto &[u, v] : f.spans(h, e, s, width)) path.addPath(arcPath(c, h, u, v));
+                f.painter.strokePath(path, pen(color, width, true));
             }
-            f.painter.strokePath(path, pen(color, width, true));
+            f.fill.fill(runParts, color);
             return;
         }
-        QList<QPolygonF> parts = f.pieces(h, route, width, true);
-        for (const QList<QPointF> &run : runs) parts.append(shapes::polylineStroke(run, width, f.fill.scale()));
-        f.fill.fill(parts, color);
+        f.fill.fill(f.pieces(h, route, width, true) + runParts, color);
     };
 
     // A path wholly off the device (a strip of the canvas, say) is not built.
@@ -461,15 +466,13 @@ void CircularPainter::_directionArrow(const Frame &f) const {
 void CircularPainter::_tickRing(const Frame &f) const {
     const QPointF c = f.c();
     const double R = f.layout.tickR();
-    const QPen major = pen(color(_in.tokens.lineStrong), 1.4, false);
-    const QPen minor = pen(color(_in.tokens.line), 1, false);
     const TimeUnit unit = _in.project.units.timeUnit;
     const double cycleMs = _in.project.cycle.durationMs;
     for (int a = 0; a < 360; a += 5) {
         const bool isMajor = a % 30 == 0;
         const double len = isMajor ? dial::majorTick : a % 10 == 0 ? dial::midTick : dial::minorTick;
-        f.painter.setPen(isMajor ? major : minor);
-        f.painter.drawLine(polar(c, R, a), polar(c, R + len, a));
+        f.fill.fill(shapes::segment(polar(c, R, a), polar(c, R + len, a), isMajor ? 1.4 : 1),
+                    color(isMajor ? _in.tokens.lineStrong : _in.tokens.line));
         if (!isMajor) continue;
         const bool quarter = a % 90 == 0;
         _text(f, QString::number(a) + u'°', polar(c, R + circularGeom::angleLabelGap, a),

@@ -162,10 +162,17 @@ const QList<QPolygonF> &glyphOutline(Cache &c, const QRawFont &font, quint32 gly
     const GlyphKey key{font, glyph, level};
     if (const auto it = c.outlines.constFind(key); it != c.outlines.cend()) return *it;
     if (c.outlines.size() > kCacheLimit) c.outlines.clear();
+    // Taken at a large size and scaled down: at the text's own size the
+    // outline is rounded to 1/64 pixel in a way that depends on what the
+    // font's shared face drew last, which would make one label differ from
+    // frame to frame and from thread to thread.
+    constexpr double outlineSize = 1024;
+    QRawFont large = font;
+    large.setPixelSize(outlineSize);
     // Curves are flattened to about half a unit of the space they are mapped
     // to: mapped up by k, to 1/2k of a logical pixel.
-    const double k = 8 * std::ldexp(1.0, level);
-    QList<QPolygonF> contours = font.pathForGlyph(glyph).toSubpathPolygons(QTransform::fromScale(k, k));
+    const double k = 8 * std::ldexp(1.0, level), down = font.pixelSize() / outlineSize;
+    QList<QPolygonF> contours = large.pathForGlyph(glyph).toSubpathPolygons(QTransform::fromScale(k * down, k * down));
     for (QPolygonF &contour : contours)
         for (QPointF &p : contour) p /= k;
     return *c.outlines.insert(key, contours);

@@ -172,35 +172,24 @@ QPolygonF segment(QPointF a, QPointF b, double width) {
 }
 
 QPolygonF arcBand(QPointF c, double r, double a0, double a1, double width, bool roundCaps, double scale) {
-    // The band is the same whichever way round the arc runs. It follows the
-    // cubic pieces of arcPath, as Qt's own stroke of that path does.
-    const double lo = std::min(a0, a1), hi = std::max(a0, a1);
-    QPainterPath path = arcPath(c, r, lo, hi);
-    // A whole turn, which arcPath leaves empty: the four quarters Qt strokes a circle with.
-    if (path.elementCount() < 2 && hi > lo) {
-        path = arcPath(c, r, lo, lo + 180);
-        path.connectPath(arcPath(c, r, lo + 180, hi));
-    }
-    const int pieces = (path.elementCount() - 1) / 3;
+    // The band is the same whichever way round the arc runs. Its corners lie
+    // on the circles at whole steps of angle, the same for any piece of the
+    // circle: an arc cut short where the device ends (a strip of the canvas,
+    // say) keeps exactly the edges of the whole arc.
+    const double lo = std::min(a0, a1);
+    // More than a whole turn covers nothing more.
+    const double hi = std::min(std::max(a0, a1), lo + 360);
+    if (!(hi > lo) || !std::isfinite(lo)) return {};
     const double h = width / 2;
-    const int n = std::max(1, int(std::ceil((hi - lo) / pieces / arcStep(r + h, scale))));
+    const double step = 90.0 / std::ceil(90.0 / arcStep(r + h, scale));
     QPolygonF outer, inner;
-    outer.reserve(pieces * n + 1 + (roundCaps ? 4 * quarterSegments(h, scale) + 2 : 0));
-    inner.reserve(pieces * n + 1);
-    for (int k = 0; k < pieces; ++k) {
-        const QPointF p0 = path.elementAt(3 * k), p1 = path.elementAt(3 * k + 1), p2 = path.elementAt(3 * k + 2),
-                      p3 = path.elementAt(3 * k + 3);
-        for (int i = k ? 1 : 0; i <= n; ++i) {
-            const double t = double(i) / n, u = 1 - t;
-            const QPointF at = p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
-            const QPointF d = (p1 - p0) * (u * u) + (p2 - p1) * (2 * u * t) + (p3 - p2) * (t * t);
-            // Outwards: the direction of growing angles turned a quarter back.
-            const QPointF out = QPointF(d.y(), -d.x()) * (h / std::hypot(d.x(), d.y()));
-            outer.append(at + out);
-            inner.append(at - out);
-        }
-    }
-    if (pieces == 0) return {};
+    const auto corner = [&](double a) {
+        outer.append(polar(c, r + h, a));
+        inner.append(polar(c, r - h, a));
+    };
+    corner(lo);
+    for (double k = std::floor(lo / step) + 1; k * step < hi; ++k) corner(k * step);
+    corner(hi);
     // Ends: round caps turn about the end points from outside to inside.
     const auto outward = [](double a) { return polar({0, 0}, 1, a); };
     const auto along = [](double a) { return polar({0, 0}, 1, a + 90); };

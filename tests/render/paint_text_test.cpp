@@ -45,3 +45,4 @@ TEST(PaintText, OutlinesCoverWhatGlyphsCover) {
         EXPECT_LE(paperOnInk, 3) << angle;
     }
 }
+
