@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <vector>
@@ -71,17 +71,21 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
             // Painted with margins and copied: lines Qt draws pixel by pixel
             // start afresh where the device ends, a pixel off now and then.
             const int from = std::max(top - stripMargin, 0), to = std::min(bottom + stripMargin, rows);
-            if (scratch.width() != image.width() || scratch.height() < to - from || scratch.format() != image.format())
+            const bool whole = from == 0 && to == rows;
+            if (!whole && (scratch.width() != image.width() || scratch.height() < to - from
+                           || scratch.format() != image.format()))
                 scratch = QImage(image.width(), to - from, image.format());
-            QImage strip(scratch.bits(), image.width(), to - from, scratch.bytesPerLine(), image.format());
+            QImage strip = whole ? QImage(bits, image.width(), rows, stride, image.format())
+                                 : QImage(scratch.bits(), image.width(), to - from, scratch.bytesPerLine(), image.format());
+            strip.fill(Qt::transparent);
             strip.setDevicePixelRatio(ratio);
             QPainter painter(&strip);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.translate(0, -from / ratio);
             paintCanvas(painter, size, input);
             painter.end();
-            const qsizetype bytes = std::min(stride, strip.bytesPerLine());
-            for (int y = top; y < bottom; ++y) std::memcpy(bits + y * stride, strip.constScanLine(y - from), size_t(bytes));
+            if (whole) continue;
+            for (int y = top; y < bottom; ++y) std::memcpy(bits + y * stride, strip.constScanLine(y - from), size_t(stride));
         }
     };
     std::vector<std::future<void>> others;
@@ -98,7 +102,6 @@ QImage renderCanvas(QSizeF size, const PaintInput &input, double pixelRatio) {
     QImage image(int(std::ceil(size.width() * pixelRatio)), int(std::ceil(size.height() * pixelRatio)),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelRatio);
-    image.fill(Qt::transparent);
     paintCanvas(image, size, input);
     return image;
 }

@@ -13,7 +13,7 @@ namespace tamsel {
 // through the view state's zoom and pan, clipped to the canvas.
 void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input);
 
-// The canvas painted over the whole image at the image's pixel ratio. The
+// The image cleared and the canvas painted over it at its pixel ratio. The
 // image is cut into strips of rows painted at the same time on the machine's
 // cores, each by a painter of its own that leaves out what its strip cannot
 // show; the strips meet on whole pixel rows. Used by the canvas widget and by
