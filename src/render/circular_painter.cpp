@@ -201,7 +201,8 @@ struct CircularPainter::Frame {
 
     void strokeSpans(double r, const Spans &s, const QColor &color, double width, bool roundCaps) const {
         if (!thin(width)) {
-            fill.fill(pieces(r, s, width, roundCaps), color);
+            // The pieces lie apart, their ends beyond what shows.
+            for (const auto &[u, v] : s) fill.fillArc(c(), r, u, v, width, roundCaps, color);
             return;
         }
         QPainterPath path;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -477,12 +478,17 @@ void ShapeFill::strokeRoundedRect(const QRectF &rect, double radius, double widt
     if (!_roundedRect(rect, radius, width, color)) fill(shapes::roundedOutline(rect, radius, width, _scale), color);
 }
 
-bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, const QColor &color) const {
+double ShapeFill::_uniformScale() const {
     const QTransform t = _p.deviceTransform();
-    if (!direct() || t.type() > QTransform::TxScale || t.m11() != t.m22() || !(t.m11() > 0)) return false;
+    if (!direct() || t.type() > QTransform::TxScale || t.m11() != t.m22() || !(t.m11() > 0)) return 0;
+    return t.m11();
+}
+
+bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, const QColor &color) const {
+    const double s = _uniformScale();
+    if (s == 0) return false;
     if (color.alpha() == 0) return true;
-    const QRectF r = t.mapRect(rect.normalized());
-    const double s = t.m11();
+    const QRectF r = _p.deviceTransform().mapRect(rect.normalized());
     if (!(std::isfinite(r.left()) && std::isfinite(r.right()) && std::isfinite(r.top()) && std::isfinite(r.bottom())
           && std::isfinite(radius) && std::isfinite(width)))
         return true;
@@ -541,6 +547,132 @@ bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, co
         pixels(x0, std::min(m0 - 1, x1));
         if (middle > 0) blender.span(line + m0, m1 - m0 + 1, middle);
         pixels(std::max(m1 + 1, x0), x1);
+    }
+    return true;
+}
+
+void ShapeFill::fillArc(QPointF c, double r, double a0, double a1, double width, bool roundCaps,
+                        const QColor &color) const {
+    if (!_arc(c, r, a0, a1, width, roundCaps, color))
+        fill(shapes::arcBand(c, r, a0, a1, width, roundCaps, _scale), color);
+}
+
+bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double width, bool roundCaps,
+                     const QColor &color) const {
+    const double s = _uniformScale();
+    if (s == 0) return false;
+    const double lo = std::min(a0, a1), span = std::min(std::abs(a1 - a0), 360.0);
+    const double R = radius * s, pen = width * s / 2;
+    if (color.alpha() == 0 || !(span > 0) || !std::isfinite(lo) || !(pen > 0) || !std::isfinite(R)) return true;
+    const QPointF c = _p.deviceTransform().map(center);
+    // Lines under two pixels keep the polygon's exact coverage; so do circles too large to step through.
+    if (pen < 1 || !finite(c) || std::abs(R) + pen > 1e7) return false;
+    const bool whole = span >= 360;
+    // The ends as rays from the centre, n across each into the arc.
+    const QPointF u0 = polar({0, 0}, 1, lo), u1 = polar({0, 0}, 1, lo + span);
+    const QPointF n0(-u0.y(), u0.x()), n1(u1.y(), -u1.x());
+    const QPointF e0 = u0 * R, e1 = u1 * R; // the ends, from the centre
+    const double reach = pen + 0.5;
+    const auto clamp01 = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    // Coverage of the pixel centred at (x, y) from the centre, as a pixel-wide box sees straight edges.
+    const auto coverage = [&](double x, double y) {
+        double v = clamp01(reach - std::abs(std::sqrt(x * x + y * y) - R));
+        if (whole) return v;
+        const double in0 = clamp01(x * n0.x() + y * n0.y() + 0.5), in1 = clamp01(x * n1.x() + y * n1.y() + 0.5);
+        v *= span <= 180 ? std::min(in0, in1) : std::max(in0, in1);
+        if (roundCaps)
+            for (const QPointF e : {e0, e1})
+                if (const double dx = x - e.x(), dy = y - e.y(), dd = dx * dx + dy * dy; dd < reach * reach)
+                    v = std::max(v, clamp01(reach - std::sqrt(dd)));
+        return v;
+    };
+    // Where along a row (relative x) a ray's side holds the arc, with margin m beyond it.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    using Range = std::pair<double, double>;
+    const auto side = [&](QPointF n, double y, double m) -> Range {
+        const double b = (-m - y * n.y());
+        if (std::abs(n.x()) < 1e-12) return b <= 0 ? Range(-inf, inf) : Range(inf, -inf);
+        return n.x() > 0 ? Range(b / n.x(), inf) : Range(-inf, b / n.x());
+    };
+    const auto meet = [](Range p, Range q) { return Range(std::max(p.first, q.first), std::min(p.second, q.second)); };
+    const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
+    // The rows of the arc: between its ends, and past the top or bottom of
+    // the circle when it runs through 0° or 180°.
+    const auto through = [&](double a) { return whole || std::fmod(std::fmod(a - lo, 360) + 360, 360) <= span; };
+    double high = std::min(e0.y(), e1.y()), low = std::max(e0.y(), e1.y());
+    if (through(0)) high = -std::abs(R);
+    if (through(180)) low = std::abs(R);
+    const int top = std::max(int(std::floor(c.y() + high - reach)), _clip.top());
+    const int bottom = std::min(int(std::ceil(c.y() + low + reach)), _clip.bottom() + 1);
+    QVarLengthArray<Range, 8> candidates;
+    for (int y = top; y < bottom; ++y) {
+        const double yc = y + 0.5 - c.y();
+        const double outer = R + reach, inner = R - reach;
+        if (std::abs(yc) >= outer) continue;
+        const double xo = std::sqrt(outer * outer - yc * yc);
+        const double xi = inner > std::abs(yc) ? std::sqrt(inner * inner - yc * yc) : -1;
+        // Whole coverage between the circles half a pixel inside the pen's edges.
+        const double fo = R + pen - 0.5, fi = R - pen + 0.5;
+        const double xfo = fo > std::abs(yc) ? std::sqrt(fo * fo - yc * yc) : -1;
+        const double xfi = fi > std::abs(yc) ? std::sqrt(fi * fi - yc * yc) : 0;
+        candidates.clear();
+        Range ring[2] = {{-xo, xo}, {inf, -inf}};
+        if (xi >= 0) ring[0] = {-xo, -xi}, ring[1] = {xi, xo};
+        Range allowed[2] = {{-inf, inf}, {inf, -inf}};
+        if (!whole) {
+            const Range h0 = side(n0, yc, 0.5), h1 = side(n1, yc, 0.5);
+            if (span <= 180) allowed[0] = meet(h0, h1);
+            else allowed[0] = h0, allowed[1] = h1;
+        }
+        for (const Range &r : ring)
+            for (const Range &a : allowed)
+                if (const Range m = meet(r, a); m.first < m.second) candidates.append(m);
+        if (roundCaps && !whole)
+            for (const QPointF e : {e0, e1})
+                if (const double dy = yc - e.y(); std::abs(dy) < reach) {
+                    const double half = std::sqrt(reach * reach - dy * dy);
+                    candidates.append({e.x() - half, e.x() + half});
+                }
+        std::sort(candidates.begin(), candidates.end());
+        // Where the coverage is whole: between the circles half a pixel inside
+        // the pen's edges, and half a pixel inside both ends (or either end,
+        // past half a turn).
+        QVarLengthArray<Range, 8> full;
+        if (xfo >= 0) {
+            Range fullRing[2] = {{-xfo, xfo}, {inf, -inf}};
+            if (xfi > 0) fullRing[0] = {-xfo, -xfi}, fullRing[1] = {xfi, xfo};
+            Range fullAngle[2] = {{-inf, inf}, {inf, -inf}};
+            if (!whole) {
+                const Range h0 = side(n0, yc, -0.5), h1 = side(n1, yc, -0.5);
+                if (span <= 180) fullAngle[0] = meet(h0, h1);
+                else fullAngle[0] = h0, fullAngle[1] = h1;
+            }
+            for (const Range &r : fullRing)
+                for (const Range &a : fullAngle)
+                    if (const Range m = meet(r, a); m.first < m.second) full.append(m);
+            std::sort(full.begin(), full.end());
+        }
+        quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
+        const auto firstPixel = [&](double x) { return int(std::ceil(c.x() + x - 0.5)); };
+        const auto lastPixel = [&](double x) { return int(std::floor(c.x() + x - 0.5)); };
+        const auto edge = [&](int from, int to) {
+            for (int x = from; x <= to; ++x)
+                if (const int v = int(coverage(x + 0.5 - c.x(), yc) * 255 + 0.5)) blender.pixel(line[x], v);
+        };
+        int done = _clip.left() - 1; // pixels up to here are blended
+        for (const Range &r : candidates) {
+            int x = std::max({firstPixel(r.first), _clip.left(), done + 1});
+            const int x1 = std::min(lastPixel(r.second), _clip.right());
+            for (const Range &f : full) {
+                const int f0 = std::max(firstPixel(f.first), x), f1 = std::min(lastPixel(f.second), x1);
+                if (f0 > f1) continue;
+                edge(x, f0 - 1);
+                blender.span(line + f0, f1 - f0 + 1, 255);
+                x = f1 + 1;
+            }
+            edge(x, x1);
+            done = std::max(done, x1);
+        }
     }
     return true;
 }

@@ -56,6 +56,12 @@ public:
     void fillRoundedRect(const QRectF &rect, double radius, const QColor &color) const;
     void strokeRoundedRect(const QRectF &rect, double radius, double width, const QColor &color) const;
 
+    // The band a pen of the given width draws along the arc of radius r
+    // about c from angle a0 to a1, as shapes::arcBand gives it; for pens of
+    // two device pixels and more computed from each pixel's distance to the
+    // circle and the ends, on the same terms as the rounded rectangle.
+    void fillArc(QPointF c, double r, double a0, double a1, double width, bool roundCaps, const QColor &color) const;
+
     // Whether fills go straight into an image's pixels, where masks can be blended.
     bool direct() const;
     // The mask of contours given in device pixels, filled by the winding rule.
@@ -67,6 +73,10 @@ private:
     void _fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const;
     // The rounded rectangle's fill (width 0) or pen band; false when it must go as polygons.
     bool _roundedRect(const QRectF &rect, double radius, double width, const QColor &color) const;
+    bool _arc(QPointF c, double r, double a0, double a1, double width, bool roundCaps, const QColor &color) const;
+    // The device scale when the painter only scales alike both ways and
+    // moves, straight into an image; else 0.
+    double _uniformScale() const;
 
     QPainter &_p;
     uchar *_bits = nullptr; // the image's pixels, written directly when set

@@ -158,6 +158,41 @@ TEST(ShapeFill, RoundedRectsFromTheDistanceMatchTheirPolygons) {
     }
 }
 
+TEST(ShapeFill, ArcsFromTheDistanceMatchTheirBands) {
+    // Straight into the image, an arc is computed from each pixel's distance
+    // to its circle and ends; it covers what its band's polygon covers, to
+    // the tenth of a pixel the polygon's chords leave the circle by.
+    struct Case {
+        double r, a0, a1, width;
+        bool round;
+        double zoom;
+    };
+    const Case cases[] = {
+        {120, 20, 170, 14.4, true, 1},   // round caps, under half a turn
+        {120, 170, 20, 14.4, false, 1},  // the other way round, flat caps
+        {100, 30, 300, 16, true, 1},     // more than half a turn
+        {130, 0, 360, 16, false, 1},     // a whole turn
+        {150, 300, 410, 2, false, 1},    // through 0°
+        {45, 100, 130, 1.6, true, 3.5},  // thin, zoomed in
+        {150, 10, 80, 1.6, true, 1},     // under two pixels: the polygon itself
+        {200, 200, 260, 18, true, 1},    // mostly past the image's edge
+    };
+    for (const Case &k : cases) {
+        const QPointF c = QPointF(140, 140) / k.zoom;
+        const QColor color(255, 255, 255, 210);
+        const auto paint = [&](bool fast) {
+            return draw({300, 300}, k.zoom, [&](QPainter &p) {
+                const ShapeFill f(p);
+                if (fast) f.fillArc(c, k.r, k.a0, k.a1, k.width, k.round, color);
+                else f.fill(shapes::arcBand(c, k.r, k.a0, k.a1, k.width, k.round, f.scale()), color);
+            });
+        };
+        const QImage fast = paint(true), band = paint(false);
+        EXPECT_LE(worstDifference(fast, band), 32) << k.r << ' ' << k.a0 << ' ' << k.a1;
+        EXPECT_NEAR(ink(fast) / ink(band), 1, 0.01) << k.r << ' ' << k.a0 << ' ' << k.a1;
+    }
+}
+
 TEST(ShapeFill, OtherDevicesGetQtsFill) {
     // A picture records the fill: what it plays back matches the direct fill.
     const QPolygonF shape = shapes::arcBand({100, 100}, 60, 20, 250, 12, true, 1);
