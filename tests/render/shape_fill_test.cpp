@@ -55,6 +55,24 @@ double ink(const QImage &img) {
     return sum;
 }
 
+// Arcs of radius r from a0 to a1 about (140, 140) on 300 x 300 pixels, at a zoom.
+struct ArcCase {
+    double r, a0, a1, width;
+    bool round;
+    double zoom;
+};
+
+const ArcCase arcCases[] = {
+    {120, 20, 170, 14.4, true, 1},   // round caps, under half a turn
+    {120, 170, 20, 14.4, false, 1},  // the other way round, flat caps
+    {100, 30, 300, 16, true, 1},     // more than half a turn
+    {130, 0, 360, 16, false, 1},     // a whole turn
+    {150, 300, 410, 2, false, 1},    // through 0°
+    {45, 100, 130, 1.2, true, 3.5},  // thin, zoomed in
+    {150, 10, 80, 1.6, true, 1},     // under two pixels
+    {200, 200, 260, 18, true, 1},    // mostly past the image's edge
+};
+
 } // namespace
 
 TEST(ShapeFill, MatchesQtsOwnFill) {
@@ -162,22 +180,7 @@ TEST(ShapeFill, ArcsFromTheDistanceMatchTheirBands) {
     // Straight into the image, an arc is computed from each pixel's distance
     // to its circle and ends; it covers what its band's polygon covers, to
     // the tenth of a pixel the polygon's chords leave the circle by.
-    struct Case {
-        double r, a0, a1, width;
-        bool round;
-        double zoom;
-    };
-    const Case cases[] = {
-        {120, 20, 170, 14.4, true, 1},   // round caps, under half a turn
-        {120, 170, 20, 14.4, false, 1},  // the other way round, flat caps
-        {100, 30, 300, 16, true, 1},     // more than half a turn
-        {130, 0, 360, 16, false, 1},     // a whole turn
-        {150, 300, 410, 2, false, 1},    // through 0°
-        {45, 100, 130, 1.6, true, 3.5},  // thin, zoomed in
-        {150, 10, 80, 1.6, true, 1},     // under two pixels: the polygon itself
-        {200, 200, 260, 18, true, 1},    // mostly past the image's edge
-    };
-    for (const Case &k : cases) {
+    for (const ArcCase &k : arcCases) {
         const QPointF c = QPointF(140, 140) / k.zoom;
         const QColor color(255, 255, 255, 210);
         const auto paint = [&](bool fast) {
@@ -209,19 +212,7 @@ TEST(ShapeFill, OtherDevicesGetQtsFill) {
 }
 
 TEST(ShapeFill, ArcBandsFollowQtsStroke) {
-    struct Case {
-        double r, a0, a1, width;
-        bool round;
-        double zoom;
-    };
-    const Case cases[] = {
-        {120, 20, 170, 14.4, true, 1},   // round caps
-        {120, 170, 20, 14.4, false, 1},  // the other way round, flat caps
-        {120, 0, 360, 16, false, 1},     // a whole turn
-        {150, 300, 410, 2, false, 1},    // through 0°
-        {45, 100, 130, 1.2, true, 3.5},  // thin, zoomed in
-    };
-    for (const Case &k : cases) {
+    for (const ArcCase &k : arcCases) {
         const QPointF c = QPointF(140, 140) / k.zoom;
         const QImage band = draw({300, 300}, k.zoom, [&](QPainter &p) {
             p.setPen(Qt::NoPen);
