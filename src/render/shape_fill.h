@@ -2,12 +2,12 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QPair>
 #include <QPoint>
-#include <QList>
-#include <QRect>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 
 class QPainter;
