@@ -218,6 +218,10 @@ QString elided(const QPainter &painter, const QString &text, double pixelSize, i
 
 void drawText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight, TextAlign align) {
+    if (const ShapeFill fill(painter); fill.direct()) {
+        fillText(fill, text, point, color, pixelSize, weight, align);
+        return;
+    }
     const Shaped &s = shapedLine(painter, text, pixelSize, weight);
     drawRuns(painter, s.runs, runOrigin(s, point, align), color);
 }

@@ -22,12 +22,15 @@ QSizeF textSize(const QPainter &painter, const QString &text, double pixelSize, 
 // The text cut with "…" so that it fits maxWidth.
 QString elided(const QPainter &painter, const QString &text, double pixelSize, int weight, double maxWidth);
 // Draws one line whose vertical centre is point.y; point.x is its left edge,
-// centre or right edge by align.
+// centre or right edge by align. Where ShapeFill goes straight into the
+// pixels (the canvas) this is fillText, else Qt's own glyphs.
 void drawText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight = 400, TextAlign align = TextAlign::left);
-// Draws the line drawText draws as filled glyph outlines, for text the
-// painter turns: Qt renders every glyph anew for each angle it meets, while outlines
-// are taken once and stay exact at any angle.
+// Draws the line as filled glyph outlines. Straight into an image each line
+// is rasterised once, for the way it is turned and scaled and the eighth of a
+// pixel it starts at, and blended from then on: several times faster than
+// Qt's glyph blits, which also render every glyph anew for each angle they
+// meet, while outlines stay exact at any angle.
 void fillText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight = 400, TextAlign align = TextAlign::left);
 // Draws text wrapped at width into at most maxLines lines, the first line's top

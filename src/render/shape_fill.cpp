@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -319,6 +320,56 @@ inline __m128i byteMul4(__m128i x, __m128i a) {
 }
 #endif
 
+// Four numbers, one for each of four pixels side by side: the coverage of
+// the shapes computed from distances goes four pixels at a time.
+#ifdef __SSE2__
+struct F4 {
+    __m128 v;
+    F4(float a) : v(_mm_set1_ps(a)) {} // NOLINT: a number stands for four alike
+    explicit F4(__m128 a) : v(a) {}
+    // a, a + 1, a + 2, a + 3
+    static F4 ramp(float a) { return F4(_mm_setr_ps(a, a + 1, a + 2, a + 3)); }
+    friend F4 operator+(F4 a, F4 b) { return F4(_mm_add_ps(a.v, b.v)); }
+    friend F4 operator-(F4 a, F4 b) { return F4(_mm_sub_ps(a.v, b.v)); }
+    friend F4 operator*(F4 a, F4 b) { return F4(_mm_mul_ps(a.v, b.v)); }
+    friend F4 min(F4 a, F4 b) { return F4(_mm_min_ps(a.v, b.v)); }
+    friend F4 max(F4 a, F4 b) { return F4(_mm_max_ps(a.v, b.v)); }
+    friend F4 abs(F4 a) { return F4(_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)); }
+    friend F4 sqrt(F4 a) { return F4(_mm_sqrt_ps(a.v)); }
+    friend F4 clamp01(F4 a) { return F4(_mm_min_ps(_mm_max_ps(a.v, _mm_setzero_ps()), _mm_set1_ps(1))); }
+    // Coverages 0…1 as levels 0…255, rounded, a byte for each pixel in turn.
+    friend quint32 levels(F4 a) {
+        __m128i i = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamp01(a).v, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
+        i = _mm_packs_epi32(i, i);
+        return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(i, i)));
+    }
+};
+#else
+struct F4 {
+    std::array<float, 4> v;
+    F4(float a) : v{a, a, a, a} {} // NOLINT: a number stands for four alike
+    template <typename Op> static F4 each(Op op) {
+        F4 r(0);
+        for (int i = 0; i < 4; ++i) r.v[size_t(i)] = op(i);
+        return r;
+    }
+    static F4 ramp(float a) { return each([&](int i) { return a + float(i); }); }
+    friend F4 operator+(F4 a, F4 b) { return each([&](int i) { return a.v[i] + b.v[i]; }); }
+    friend F4 operator-(F4 a, F4 b) { return each([&](int i) { return a.v[i] - b.v[i]; }); }
+    friend F4 operator*(F4 a, F4 b) { return each([&](int i) { return a.v[i] * b.v[i]; }); }
+    friend F4 min(F4 a, F4 b) { return each([&](int i) { return std::min(a.v[i], b.v[i]); }); }
+    friend F4 max(F4 a, F4 b) { return each([&](int i) { return std::max(a.v[i], b.v[i]); }); }
+    friend F4 abs(F4 a) { return each([&](int i) { return std::abs(a.v[i]); }); }
+    friend F4 sqrt(F4 a) { return each([&](int i) { return std::sqrt(a.v[i]); }); }
+    friend F4 clamp01(F4 a) { return each([&](int i) { return std::clamp(a.v[i], 0.0f, 1.0f); }); }
+    friend quint32 levels(F4 a) {
+        quint32 r = 0;
+        for (int i = 0; i < 4; ++i) r |= quint32(std::clamp(a.v[i], 0.0f, 1.0f) * 255 + 0.5f) << (8 * i);
+        return r;
+    }
+};
+#endif
+
 // Source-over of a premultiplied colour at a coverage of 0…255.
 struct Blender {
     quint32 color;
@@ -334,6 +385,35 @@ struct Blender {
     void pixel(quint32 &p, int coverage) const {
         const quint32 src = coverage >= 255 ? color : byteMul(color, quint32(coverage));
         p = (src + byteMul(p, 255 - qAlpha(src))) | opaqueBits;
+    }
+
+    // Blends up to four pixels, each at its own coverage: byte i of levels for pixel i.
+    void quad(quint32 *pixels, int n, quint32 levels) const {
+#ifdef __SSE2__
+        if (n == 4) {
+            const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+            // x × a / 255 per 16-bit lane, rounded as byteMul rounds it.
+            const auto mul = [&](__m128i x, __m128i a) {
+                x = _mm_add_epi16(_mm_mullo_epi16(x, a), half);
+                return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+            };
+            // Each pixel's level in its four channel lanes.
+            const __m128i l = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(levels)), zero);
+            const __m128i l2 = _mm_unpacklo_epi16(l, l);
+            const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
+            const __m128i slo = mul(c, _mm_unpacklo_epi32(l2, l2)), shi = mul(c, _mm_unpackhi_epi32(l2, l2));
+            const __m128i all = _mm_set1_epi16(255);
+            const auto keep = [&](__m128i s) { return _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff)); };
+            auto *p = reinterpret_cast<__m128i *>(pixels);
+            const __m128i d = _mm_loadu_si128(p);
+            const __m128i lo = _mm_add_epi16(slo, mul(_mm_unpacklo_epi8(d, zero), keep(slo)));
+            const __m128i hi = _mm_add_epi16(shi, mul(_mm_unpackhi_epi8(d, zero), keep(shi)));
+            _mm_storeu_si128(p, _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(opaqueBits))));
+            return;
+        }
+#endif
+        for (int i = 0; i < n; ++i, levels >>= 8)
+            if (levels & 0xff) pixel(pixels[i], int(levels & 0xff));
     }
 
     void span(quint32 *pixels, int n, int coverage) const {
@@ -496,16 +576,14 @@ bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, co
     const double cx = r.center().x(), cy = r.center().y(), bx = r.width() / 2, by = r.height() / 2;
     const double k = std::clamp(radius * s, 0.0, std::min(bx, by));
     const double pen = width * s / 2; // half the pen; 0 fills
-    // Signed distance of a pixel centre to the edge, negative inside.
-    const auto distance = [&](double x, double y) {
-        const double qx = std::abs(x - cx) - (bx - k), qy = std::abs(y - cy) - (by - k);
-        const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
-        return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - k;
-    };
-    // Coverage from the distance, as a box a pixel wide sees a straight edge.
-    const auto coverage = [&](double d) {
-        const double inside = pen > 0 ? pen + 0.5 - std::abs(d) : 0.5 - d;
-        return int(std::clamp(inside, 0.0, 1.0) * 255 + 0.5);
+    // Coverage of four pixels from the signed distance of their centres to
+    // the edge (negative inside), as a box a pixel wide sees a straight edge.
+    const auto coverage = [&](int x, double y) {
+        const F4 qx = abs(F4::ramp(float(x + 0.5 - cx))) - float(bx - k);
+        const float qy = float(std::abs(y - cy) - (by - k));
+        const F4 ox = max(qx, 0), oy = std::max(qy, 0.0f);
+        const F4 d = sqrt(ox * ox + oy * oy) + min(max(qx, qy), 0) - float(k);
+        return levels(pen > 0 ? float(pen + 0.5) - abs(d) : 0.5f - d);
     };
     // Half the width, at height y, of the shape grown by g (shrunk when negative); -1 above or below it.
     const auto halfWidth = [&](double y, double g) {
@@ -531,15 +609,15 @@ bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, co
         if (x0 > x1) continue;
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
         const auto pixels = [&](int from, int to) {
-            for (int x = from; x <= to; ++x)
-                if (const int c = coverage(distance(x + 0.5, yc))) blender.pixel(line[x], c);
+            for (int x = from; x <= to; x += 4) blender.quad(line + x, std::min(to - x + 1, 4), coverage(x, yc));
         };
         // The middle of the row is one coverage: level with the corners, the
         // edge runs straight across; between them, the inside is whole for a
         // fill and empty for a pen.
         const double over = std::abs(yc - cy) - (by - k);
         const auto [m0, m1] = columns(over >= 0 ? bx - k : halfWidth(yc, pen > 0 ? -reach : -0.5));
-        const int middle = over >= 0 ? coverage(over - k) : pen > 0 ? 0 : 255;
+        const double inside = over >= 0 ? (pen > 0 ? pen + 0.5 - std::abs(over - k) : 0.5 - (over - k)) : pen > 0 ? 0 : 1;
+        const int middle = int(std::clamp(inside, 0.0, 1.0) * 255 + 0.5);
         if (m0 > m1) {
             pixels(x0, x1);
             continue;
@@ -566,25 +644,32 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
     if (color.alpha() == 0 || !(span > 0) || !std::isfinite(lo) || !(pen > 0) || !std::isfinite(R)) return true;
     const QPointF c = _p.deviceTransform().map(center);
     // Lines under two pixels keep the polygon's exact coverage; so do circles too large to step through.
-    if (pen < 1 || !finite(c) || std::abs(R) + pen > 1e7) return false;
+    if (pen < 1 || !finite(c) || std::abs(R) + pen > 1e5) return false;
     const bool whole = span >= 360;
     // The ends as rays from the centre, n across each into the arc.
     const QPointF u0 = polar({0, 0}, 1, lo), u1 = polar({0, 0}, 1, lo + span);
     const QPointF n0(-u0.y(), u0.x()), n1(u1.y(), -u1.x());
     const QPointF e0 = u0 * R, e1 = u1 * R; // the ends, from the centre
     const double reach = pen + 0.5;
-    const auto clamp01 = [](double v) { return std::clamp(v, 0.0, 1.0); };
-    // Coverage of the pixel centred at (x, y) from the centre, as a pixel-wide box sees straight edges.
-    const auto coverage = [&](double x, double y) {
-        double v = clamp01(reach - std::abs(std::sqrt(x * x + y * y) - R));
-        if (whole) return v;
-        const double in0 = clamp01(x * n0.x() + y * n0.y() + 0.5), in1 = clamp01(x * n1.x() + y * n1.y() + 0.5);
-        v *= span <= 180 ? std::min(in0, in1) : std::max(in0, in1);
-        if (roundCaps)
-            for (const QPointF e : {e0, e1})
-                if (const double dx = x - e.x(), dy = y - e.y(), dd = dx * dx + dy * dy; dd < reach * reach)
-                    v = std::max(v, clamp01(reach - std::sqrt(dd)));
-        return v;
+    // Coverage of the four pixels from column x on, at height y from the
+    // centre, as a pixel-wide box sees straight edges.
+    const float ox = float(0.5 - c.x()), fr = float(R), freach = float(reach);
+    const float span180 = span <= 180;
+    const auto coverage = [&](int x, float y) {
+        const F4 px = F4::ramp(float(x) + ox);
+        F4 v = clamp01(freach - abs(sqrt(px * px + y * y) - fr));
+        if (!whole) {
+            const F4 in0 = clamp01(px * float(n0.x()) + float(y * n0.y() + 0.5));
+            const F4 in1 = clamp01(px * float(n1.x()) + float(y * n1.y() + 0.5));
+            v = v * (span180 ? min(in0, in1) : max(in0, in1));
+            if (roundCaps)
+                for (const QPointF e : {e0, e1}) {
+                    const F4 dx = px - float(e.x());
+                    const float dy = y - float(e.y());
+                    v = max(v, clamp01(freach - sqrt(dx * dx + dy * dy)));
+                }
+        }
+        return levels(v);
     };
     // Where along a row (relative x) a ray's side holds the arc, with margin m beyond it.
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -656,8 +741,7 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
         const auto firstPixel = [&](double x) { return int(std::ceil(c.x() + x - 0.5)); };
         const auto lastPixel = [&](double x) { return int(std::floor(c.x() + x - 0.5)); };
         const auto edge = [&](int from, int to) {
-            for (int x = from; x <= to; ++x)
-                if (const int v = int(coverage(x + 0.5 - c.x(), yc) * 255 + 0.5)) blender.pixel(line[x], v);
+            for (int x = from; x <= to; x += 4) blender.quad(line + x, std::min(to - x + 1, 4), coverage(x, float(yc)));
         };
         int done = _clip.left() - 1; // pixels up to here are blended
         for (const Range &r : candidates) {
