@@ -3,6 +3,7 @@
 #include "render/bar_painter.h"
 #include "render/circular_painter.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <vector>
 
 namespace tamsel {
@@ -22,9 +25,6 @@ namespace {
 // Painting threads besides the caller's. Every strip repeats the layout and
 // the shapes' geometry; beyond a few cores that outweighs the pixels saved.
 constexpr int maxHelpers = 3;
-// Strips per thread: the threads take them in turn, so that a strip busier
-// than the rest does not leave the other threads waiting.
-constexpr int stripsPerThread = 2;
 
 // Rows painted beyond a strip's own, above and below.
 constexpr int stripMargin = 16;
@@ -39,6 +39,52 @@ QThreadPool &helpers() {
         return p;
     }();
     return *pool;
+}
+
+// Where the strips part, as fractions of the image's height. A chart is
+// seldom as busy at the top as at the bottom, so after each paint the cuts
+// move towards where the strips would have taken equally long, taking the
+// work as even within each strip. One strip per thread: smaller strips are
+// not worth the layout and geometry each repeats.
+class StripCuts {
+public:
+    std::vector<double> get(int strips) {
+        const std::lock_guard lock(_mutex);
+        if (int(_cuts.size()) != strips + 1) {
+            _cuts.resize(size_t(strips) + 1);
+            for (int k = 0; k <= strips; ++k) _cuts[size_t(k)] = double(k) / strips;
+        }
+        return _cuts;
+    }
+
+    void took(const std::vector<double> &cuts, const std::vector<double> &seconds) {
+        const double total = std::accumulate(seconds.begin(), seconds.end(), 0.0);
+        const size_t strips = seconds.size();
+        if (!(total > 0)) return;
+        std::vector<double> even(strips + 1, 1.0);
+        even[0] = 0;
+        double done = 0; // time up to the start of strip k
+        size_t k = 0;
+        for (size_t j = 1; j < strips; ++j) {
+            const double due = total * double(j) / double(strips);
+            while (k + 1 < strips && done + seconds[k] < due) done += seconds[k++];
+            const double part = seconds[k] > 0 ? (due - done) / seconds[k] : 0;
+            even[j] = cuts[k] + std::clamp(part, 0.0, 1.0) * (cuts[k + 1] - cuts[k]);
+        }
+        const std::lock_guard lock(_mutex);
+        if (_cuts.size() != cuts.size()) return;
+        // Halfway there: the work is not even within a strip, and frames differ.
+        for (size_t j = 1; j < strips; ++j) _cuts[j] = (_cuts[j] + even[j]) / 2;
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<double> _cuts;
+};
+
+StripCuts &stripCuts() {
+    static StripCuts cuts;
+    return cuts;
 }
 
 } // namespace
@@ -62,12 +108,17 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     const double ratio = image.devicePixelRatio();
     const int rows = image.height();
     const int threads = std::clamp(QThread::idealThreadCount(), 1, maxHelpers + 1);
-    const int strips = std::min(threads == 1 ? 1 : threads * stripsPerThread, rows);
+    const int strips = std::min(threads, rows);
+    const std::vector<double> cuts = stripCuts().get(strips);
+    std::vector<double> seconds(size_t(strips), 0.0);
     std::atomic<int> next = 0;
     const auto paintStrips = [&] {
         static thread_local QImage scratch;
         for (int k; (k = next++) < strips;) {
-            const int top = rows * k / strips, bottom = rows * (k + 1) / strips;
+            QElapsedTimer clock;
+            clock.start();
+            const int top = int(std::lround(rows * cuts[size_t(k)]));
+            const int bottom = int(std::lround(rows * cuts[size_t(k) + 1]));
             // Painted with margins and copied: lines Qt draws pixel by pixel
             // start afresh where the device ends, a pixel off now and then.
             const int from = std::max(top - stripMargin, 0), to = std::min(bottom + stripMargin, rows);
@@ -84,8 +135,10 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
             painter.translate(0, -from / ratio);
             paintCanvas(painter, size, input);
             painter.end();
-            if (whole) continue;
-            for (int y = top; y < bottom; ++y) std::memcpy(bits + y * stride, strip.constScanLine(y - from), size_t(stride));
+            if (!whole)
+                for (int y = top; y < bottom; ++y)
+                    std::memcpy(bits + y * stride, strip.constScanLine(y - from), size_t(stride));
+            seconds[size_t(k)] = double(clock.nsecsElapsed()) * 1e-9;
         }
     };
     std::vector<std::future<void>> others;
@@ -96,6 +149,7 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     }
     paintStrips();
     for (std::future<void> &f : others) f.get();
+    if (strips > 1) stripCuts().took(cuts, seconds);
 }
 
 QImage renderCanvas(QSizeF size, const PaintInput &input, double pixelRatio) {

@@ -3,6 +3,7 @@
 #include "layout/layout.h"
 
 #include <QImage>
+#include <QtEndian>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -834,8 +835,12 @@ void ShapeFill::fill(const CoverageMask &mask, QPoint offset, const QColor &colo
         const int to = std::min(mask.ink[row].second, _clip.right() + 1 - at.x());
         const uchar *coverage = reinterpret_cast<const uchar *>(mask.coverage.constData()) + qsizetype(row) * mask.width;
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride) + at.x();
-        for (int x = from; x < to; ++x)
-            if (coverage[x]) blender.pixel(line[x], coverage[x]);
+        for (int x = from; x < to; x += 4) {
+            const int n = std::min(to - x, 4);
+            quint32 levels = 0;
+            std::memcpy(&levels, coverage + x, size_t(n));
+            if (levels) blender.quad(line + x, n, qFromLittleEndian(levels));
+        }
     }
 }
 
