@@ -612,13 +612,17 @@ bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, co
         const auto pixels = [&](int from, int to) {
             for (int x = from; x <= to; x += 4) blender.quad(line + x, std::min(to - x + 1, 4), coverage(x, yc));
         };
-        // The middle of the row is one coverage: level with the corners, the
-        // edge runs straight across; between them, the inside is whole for a
-        // fill and empty for a pen.
+        // The middle of the row is one coverage. Where the row runs through
+        // the inside, whole for a fill and empty for a pen, that is as far
+        // as the shape shrunk by half a pixel (by the pen's reach) goes, round
+        // the corners too; where it runs along the straight top or bottom
+        // edge, it is the part between the corners.
         const double over = std::abs(yc - cy) - (by - k);
-        const auto [m0, m1] = columns(over >= 0 ? bx - k : halfWidth(yc, pen > 0 ? -reach : -0.5));
         const double inside = over >= 0 ? (pen > 0 ? pen + 0.5 - std::abs(over - k) : 0.5 - (over - k)) : pen > 0 ? 0 : 1;
         const int middle = int(std::clamp(inside, 0.0, 1.0) * 255 + 0.5);
+        const bool within = middle == (pen > 0 ? 0 : 255);
+        const double flat = over >= 0 ? bx - k : -1;
+        const auto [m0, m1] = columns(within ? std::max(halfWidth(yc, pen > 0 ? -reach : -0.5), flat) : flat);
         if (m0 > m1) {
             pixels(x0, x1);
             continue;
