@@ -659,32 +659,67 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
     // Coverage of the four pixels from column x on, at height y from the
     // centre, as a pixel-wide box sees straight edges.
     const float ox = float(0.5 - c.x()), fr = float(R), freach = float(reach);
-    const float span180 = span <= 180;
+    const float n0x = float(n0.x()), n0y = float(n0.y()), n1x = float(n1.x()), n1y = float(n1.y());
+    const float e0x = float(e0.x()), e0y = float(e0.y()), e1x = float(e1.x()), e1y = float(e1.y());
+    const bool wide = span > 180;
     const auto coverage = [&](int x, float y) {
         const F4 px = F4::ramp(float(x) + ox);
         F4 v = clamp01(freach - abs(sqrt(px * px + y * y) - fr));
-        if (!whole) {
-            const F4 in0 = clamp01(px * float(n0.x()) + float(y * n0.y() + 0.5));
-            const F4 in1 = clamp01(px * float(n1.x()) + float(y * n1.y() + 0.5));
-            v = v * (span180 ? min(in0, in1) : max(in0, in1));
-            if (roundCaps)
-                for (const QPointF e : {e0, e1}) {
-                    const F4 dx = px - float(e.x());
-                    const float dy = y - float(e.y());
-                    v = max(v, clamp01(freach - sqrt(dx * dx + dy * dy)));
-                }
+        if (whole) return levels(v);
+        const F4 in0 = clamp01(px * n0x + (y * n0y + 0.5f)), in1 = clamp01(px * n1x + (y * n1y + 0.5f));
+        v = v * (wide ? max(in0, in1) : min(in0, in1));
+        if (roundCaps) {
+            const F4 dx0 = px - e0x, dx1 = px - e1x;
+            const float dy0 = y - e0y, dy1 = y - e1y;
+            v = max(v, clamp01(freach - sqrt(dx0 * dx0 + dy0 * dy0)));
+            v = max(v, clamp01(freach - sqrt(dx1 * dx1 + dy1 * dy1)));
         }
         return levels(v);
     };
-    // Where along a row (relative x) a ray's side holds the arc, with margin m beyond it.
+    // Ranges of x from the centre along a row, at most a few to a row.
     constexpr double inf = std::numeric_limits<double>::infinity();
-    using Range = std::pair<double, double>;
-    const auto side = [&](QPointF n, double y, double m) -> Range {
-        const double b = (-m - y * n.y());
-        if (std::abs(n.x()) < 1e-12) return b <= 0 ? Range(-inf, inf) : Range(inf, -inf);
-        return n.x() > 0 ? Range(b / n.x(), inf) : Range(-inf, b / n.x());
+    struct Range {
+        double from, to;
     };
-    const auto meet = [](Range p, Range q) { return Range(std::max(p.first, q.first), std::min(p.second, q.second)); };
+    struct Ranges {
+        Range r[6];
+        int n = 0;
+        void add(Range a, Range b) {
+            const Range m{std::max(a.from, b.from), std::min(a.to, b.to)};
+            if (m.from >= m.to) return;
+            int i = n++;
+            for (; i > 0 && r[i - 1].from > m.from; --i) r[i] = r[i - 1];
+            r[i] = m;
+        }
+    };
+    // Where along a row the side of the end ray across n holds the arc, with
+    // margin m beyond it: x·n.x + y·n.y ≥ −m.
+    const auto side = [](QPointF n, double y, double m) -> Range {
+        const double b = -m - y * n.y();
+        if (std::abs(n.x()) < 1e-12) return b <= 0 ? Range{-inf, inf} : Range{inf, -inf};
+        return n.x() > 0 ? Range{b / n.x(), inf} : Range{-inf, b / n.x()};
+    };
+    // The pieces of a row between circles (radii `outer` and `inner`, the
+    // latter 0 for none) and within the ends, each beyond their edge by m.
+    const auto pieces = [&](Ranges &out, double yc, double outer, double inner, double m) {
+        const double xo = std::sqrt(outer * outer - yc * yc);
+        const double xi = inner > std::abs(yc) ? std::sqrt(inner * inner - yc * yc) : 0;
+        const int rings = xi > 0 ? 2 : 1;
+        const Range ring[2] = {{-xo, rings == 2 ? -xi : xo}, {xi, xo}};
+        if (whole) {
+            for (int i = 0; i < rings; ++i) out.add(ring[i], {-inf, inf});
+            return;
+        }
+        const Range h0 = side(n0, yc, m), h1 = side(n1, yc, m);
+        for (int i = 0; i < rings; ++i) {
+            if (wide) {
+                out.add(ring[i], h0);
+                out.add(ring[i], h1);
+            } else {
+                out.add(ring[i], {std::max(h0.from, h1.from), std::min(h0.to, h1.to)});
+            }
+        }
+    };
     const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
     // The rows of the arc: between its ends, and past the top or bottom of
     // the circle when it runs through 0° or 180°.
@@ -694,66 +729,37 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
     if (through(180)) low = std::abs(R);
     const int top = std::max(int(std::floor(c.y() + high - reach)), _clip.top());
     const int bottom = std::min(int(std::ceil(c.y() + low + reach)), _clip.bottom() + 1);
-    QVarLengthArray<Range, 8> candidates;
+    // Whole coverage lies between the circles half a pixel inside the pen's
+    // edges, and half a pixel inside both ends (or either end, past half a turn).
+    const double outer = R + reach, inner = R - reach, fullOuter = R + pen - 0.5, fullInner = R - pen + 0.5;
+    // Pixels whose centres lie at or after (before) x from the centre; x is well within int.
+    const double left = c.x() - 0.5;
+    const auto firstPixel = [&](double x) { return int(std::ceil(left + x)); };
+    const auto lastPixel = [&](double x) { return int(std::floor(left + x)); };
     for (int y = top; y < bottom; ++y) {
         const double yc = y + 0.5 - c.y();
-        const double outer = R + reach, inner = R - reach;
         if (std::abs(yc) >= outer) continue;
-        const double xo = std::sqrt(outer * outer - yc * yc);
-        const double xi = inner > std::abs(yc) ? std::sqrt(inner * inner - yc * yc) : -1;
-        // Whole coverage between the circles half a pixel inside the pen's edges.
-        const double fo = R + pen - 0.5, fi = R - pen + 0.5;
-        const double xfo = fo > std::abs(yc) ? std::sqrt(fo * fo - yc * yc) : -1;
-        const double xfi = fi > std::abs(yc) ? std::sqrt(fi * fi - yc * yc) : 0;
-        candidates.clear();
-        Range ring[2] = {{-xo, xo}, {inf, -inf}};
-        if (xi >= 0) ring[0] = {-xo, -xi}, ring[1] = {xi, xo};
-        Range allowed[2] = {{-inf, inf}, {inf, -inf}};
-        if (!whole) {
-            const Range h0 = side(n0, yc, 0.5), h1 = side(n1, yc, 0.5);
-            if (span <= 180) allowed[0] = meet(h0, h1);
-            else allowed[0] = h0, allowed[1] = h1;
-        }
-        for (const Range &r : ring)
-            for (const Range &a : allowed)
-                if (const Range m = meet(r, a); m.first < m.second) candidates.append(m);
+        Ranges shape, full;
+        pieces(shape, yc, outer, std::max(inner, 0.0), 0.5);
         if (roundCaps && !whole)
             for (const QPointF e : {e0, e1})
                 if (const double dy = yc - e.y(); std::abs(dy) < reach) {
                     const double half = std::sqrt(reach * reach - dy * dy);
-                    candidates.append({e.x() - half, e.x() + half});
+                    shape.add({e.x() - half, e.x() + half}, {-inf, inf});
                 }
-        std::sort(candidates.begin(), candidates.end());
-        // Where the coverage is whole: between the circles half a pixel inside
-        // the pen's edges, and half a pixel inside both ends (or either end,
-        // past half a turn).
-        QVarLengthArray<Range, 8> full;
-        if (xfo >= 0) {
-            Range fullRing[2] = {{-xfo, xfo}, {inf, -inf}};
-            if (xfi > 0) fullRing[0] = {-xfo, -xfi}, fullRing[1] = {xfi, xfo};
-            Range fullAngle[2] = {{-inf, inf}, {inf, -inf}};
-            if (!whole) {
-                const Range h0 = side(n0, yc, -0.5), h1 = side(n1, yc, -0.5);
-                if (span <= 180) fullAngle[0] = meet(h0, h1);
-                else fullAngle[0] = h0, fullAngle[1] = h1;
-            }
-            for (const Range &r : fullRing)
-                for (const Range &a : fullAngle)
-                    if (const Range m = meet(r, a); m.first < m.second) full.append(m);
-            std::sort(full.begin(), full.end());
-        }
+        if (fullOuter > std::abs(yc)) pieces(full, yc, fullOuter, std::max(fullInner, 0.0), -0.5);
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
-        const auto firstPixel = [&](double x) { return int(std::ceil(c.x() + x - 0.5)); };
-        const auto lastPixel = [&](double x) { return int(std::floor(c.x() + x - 0.5)); };
+        const float fy = float(yc);
         const auto edge = [&](int from, int to) {
-            for (int x = from; x <= to; x += 4) blender.quad(line + x, std::min(to - x + 1, 4), coverage(x, float(yc)));
+            for (int x = from; x <= to; x += 4) blender.quad(line + x, std::min(to - x + 1, 4), coverage(x, fy));
         };
         int done = _clip.left() - 1; // pixels up to here are blended
-        for (const Range &r : candidates) {
-            int x = std::max({firstPixel(r.first), _clip.left(), done + 1});
-            const int x1 = std::min(lastPixel(r.second), _clip.right());
-            for (const Range &f : full) {
-                const int f0 = std::max(firstPixel(f.first), x), f1 = std::min(lastPixel(f.second), x1);
+        for (int i = 0; i < shape.n; ++i) {
+            const Range &r = shape.r[i];
+            int x = std::max({firstPixel(r.from), _clip.left(), done + 1});
+            const int x1 = std::min(lastPixel(r.to), _clip.right());
+            for (int j = 0; j < full.n; ++j) {
+                const int f0 = std::max(firstPixel(full.r[j].from), x), f1 = std::min(lastPixel(full.r[j].to), x1);
                 if (f0 > f1) continue;
                 edge(x, f0 - 1);
                 blender.span(line + f0, f1 - f0 + 1, 255);
