@@ -192,6 +192,51 @@ void drawRuns(QPainter &painter, const QList<QGlyphRun> &runs, QPointF origin, c
     painter.restore();
 }
 
+// Fills shaped text's glyph outlines, the runs' origin at origin.
+void fillRuns(const ShapeFill &fill, const Key &key, const Shaped &s, QPointF origin, const QColor &color) {
+    QPainter &painter = fill.painter();
+    Cache &c = cache();
+    const QTransform t = painter.deviceTransform();
+    const int level = std::clamp(int(std::ceil(std::log2(std::max(std::sqrt(std::abs(t.determinant())), 1.0)))), 0, 8);
+    // The glyphs' contours, relative to the runs' origin and mapped by m.
+    const auto contours = [&](const QTransform &m) {
+        QList<QPolygonF> out;
+        for (const QGlyphRun &run : s.runs) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size(); ++i)
+                for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level))
+                    out.append(m.map(contour.translated(positions[i])));
+        }
+        return out;
+    };
+    const auto fillContours = [&] { fill.fill(contours(QTransform::fromTranslate(origin.x(), origin.y())), color); };
+    if (!fill.direct()) {
+        fillContours();
+        return;
+    }
+    // Rasterised once for the fraction of a pixel nearest the text's start,
+    // placed at whole pixels: text that shows again costs a blend of its mask.
+    const QPointF at = t.map(origin);
+    if (!(std::isfinite(at.x()) && std::isfinite(at.y()) && std::abs(at.x()) < 1e9 && std::abs(at.y()) < 1e9)) return;
+    const QPointF steps(std::round(at.x() * kPhases), std::round(at.y() * kPhases));
+    const QPoint whole(int(std::floor(steps.x() / kPhases)), int(std::floor(steps.y() / kPhases)));
+    const int px = int(steps.x()) - kPhases * whole.x(), py = int(steps.y()) - kPhases * whole.y();
+    const auto fixed = [](double v) { return int(std::lround(std::clamp(v, -1e4, 1e4) * 65536)); };
+    const MaskKey maskKey{key, {fixed(t.m11()), fixed(t.m12()), fixed(t.m21()), fixed(t.m22())}, px, py};
+    const CoverageMask *mask = c.masks.object(maskKey);
+    if (!mask) {
+        auto *made = new CoverageMask(ShapeFill::mask(contours(
+            QTransform(t.m11(), t.m12(), t.m21(), t.m22(), double(px) / kPhases, double(py) / kPhases))));
+        c.masks.insert(maskKey, made, std::max<qsizetype>(made->coverage.size(), 1));
+        mask = c.masks.object(maskKey);
+    }
+    // A mask too large to keep (text zoomed far in) is not made.
+    if (mask && mask->width > 0) fill.fill(*mask, whole, color);
+    else fillContours();
+}
+
 } // namespace
 
 QFont paintFont(const QPainter &painter, double pixelSize, int weight) {
@@ -228,52 +273,8 @@ void drawText(QPainter &painter, const QString &text, QPointF point, const QColo
 
 void fillText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight, TextAlign align) {
-    QPainter &painter = fill.painter();
-    Cache &c = cache();
-    const Shaped &s = shapedLine(painter, text, pixelSize, weight);
-    const QPointF origin = runOrigin(s, point, align);
-    const QTransform t = painter.deviceTransform();
-    const int level = std::clamp(int(std::ceil(std::log2(std::max(std::sqrt(std::abs(t.determinant())), 1.0)))), 0, 8);
-    // The glyphs' contours, relative to the line's origin and mapped by m.
-    const auto contours = [&](const QTransform &m) {
-        QList<QPolygonF> out;
-        for (const QGlyphRun &run : s.runs) {
-            const QRawFont font = run.rawFont();
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < indexes.size(); ++i)
-                for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level))
-                    out.append(m.map(contour.translated(positions[i])));
-        }
-        return out;
-    };
-    const auto fillContours = [&] { fill.fill(contours(QTransform::fromTranslate(origin.x(), origin.y())), color); };
-    if (!fill.direct()) {
-        fillContours();
-        return;
-    }
-    // Rasterised once for the fraction of a pixel nearest the line's start,
-    // placed at whole pixels: a label that shows again costs a blend of its mask.
-    const QPointF at = t.map(origin);
-    if (!(std::isfinite(at.x()) && std::isfinite(at.y()) && std::abs(at.x()) < 1e9 && std::abs(at.y()) < 1e9)) return;
-    const QPointF steps(std::round(at.x() * kPhases), std::round(at.y() * kPhases));
-    const QPoint whole(int(std::floor(steps.x() / kPhases)), int(std::floor(steps.y() / kPhases)));
-    const int px = int(steps.x()) - kPhases * whole.x(), py = int(steps.y()) - kPhases * whole.y();
-    const auto fixed = [](double v) { return int(std::lround(std::clamp(v, -1e4, 1e4) * 65536)); };
-    const MaskKey key{{text, pixelSize, weight, deviceDpi(painter), 0, 0},
-                      {fixed(t.m11()), fixed(t.m12()), fixed(t.m21()), fixed(t.m22())},
-                      px,
-                      py};
-    const CoverageMask *mask = c.masks.object(key);
-    if (!mask) {
-        auto *made = new CoverageMask(ShapeFill::mask(contours(
-            QTransform(t.m11(), t.m12(), t.m21(), t.m22(), double(px) / kPhases, double(py) / kPhases))));
-        c.masks.insert(key, made, std::max<qsizetype>(made->coverage.size(), 1));
-        mask = c.masks.object(key);
-    }
-    // A mask too large to keep (text zoomed far in) is not made.
-    if (mask && mask->width > 0) fill.fill(*mask, whole, color);
-    else fillContours();
+    const Shaped &s = shapedLine(fill.painter(), text, pixelSize, weight);
+    fillRuns(fill, {text, pixelSize, weight, deviceDpi(fill.painter()), 0, 0}, s, runOrigin(s, point, align), color);
 }
 
 void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,
@@ -327,7 +328,8 @@ void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, co
         s.runs = mergedByFont(s.runs);
         it = c.shaped.insert(key, s);
     }
-    drawRuns(painter, it->runs, topLeft, color);
+    if (const ShapeFill fill(painter); fill.direct()) fillRuns(fill, key, *it, topLeft, color);
+    else drawRuns(painter, it->runs, topLeft, color);
 }
 
 } // namespace tamsel

@@ -13,7 +13,9 @@ namespace tamsel {
 class ShapeFill;
 
 // Text as the painters draw it: one line in the program's font, sized in
-// logical pixels whatever the device's resolution.
+// logical pixels whatever the device's resolution. Where ShapeFill goes
+// straight into the pixels (the canvas, the PNG export) text is filled as
+// fillText fills it; on other devices it is Qt's own glyphs.
 
 enum class TextAlign { left, center, right };
 
@@ -22,8 +24,7 @@ QSizeF textSize(const QPainter &painter, const QString &text, double pixelSize, 
 // The text cut with "…" so that it fits maxWidth.
 QString elided(const QPainter &painter, const QString &text, double pixelSize, int weight, double maxWidth);
 // Draws one line whose vertical centre is point.y; point.x is its left edge,
-// centre or right edge by align. Where ShapeFill goes straight into the
-// pixels (the canvas) this is fillText, else Qt's own glyphs.
+// centre or right edge by align.
 void drawText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight = 400, TextAlign align = TextAlign::left);
 // Draws the line as filled glyph outlines. Straight into an image each line
