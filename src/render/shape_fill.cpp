@@ -578,13 +578,14 @@ bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, co
     const double k = std::clamp(radius * s, 0.0, std::min(bx, by));
     const double pen = width * s / 2; // half the pen; 0 fills
     // Coverage of four pixels from the signed distance of their centres to
-    // the edge (negative inside), as a box a pixel wide sees a straight edge.
+    // the edge (negative inside), as a box a pixel wide sees a straight edge,
+    // or a pen narrower than the pixel.
     const auto coverage = [&](int x, double y) {
         const F4 qx = abs(F4::ramp(float(x + 0.5 - cx))) - float(bx - k);
         const float qy = float(std::abs(y - cy) - (by - k));
         const F4 ox = max(qx, 0), oy = std::max(qy, 0.0f);
         const F4 d = sqrt(ox * ox + oy * oy) + min(max(qx, qy), 0) - float(k);
-        return levels(pen > 0 ? float(pen + 0.5) - abs(d) : 0.5f - d);
+        return levels(pen > 0 ? min(float(pen + 0.5) - abs(d), float(2 * pen)) : 0.5f - d);
     };
     // Half the width, at height y, of the shape grown by g (shrunk when negative); -1 above or below it.
     const auto halfWidth = [&](double y, double g) {
@@ -618,7 +619,7 @@ bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, co
         // the corners too; where it runs along the straight top or bottom
         // edge, it is the part between the corners.
         const double over = std::abs(yc - cy) - (by - k);
-        const double inside = over >= 0 ? (pen > 0 ? pen + 0.5 - std::abs(over - k) : 0.5 - (over - k)) : pen > 0 ? 0 : 1;
+        const double inside = over >= 0 ? (pen > 0 ? std::min(pen + 0.5 - std::abs(over - k), 2 * pen) : 0.5 - (over - k)) : pen > 0 ? 0 : 1;
         const int middle = int(std::clamp(inside, 0.0, 1.0) * 255 + 0.5);
         const bool within = middle == (pen > 0 ? 0 : 255);
         const double flat = over >= 0 ? bx - k : -1;
@@ -648,8 +649,8 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
     const double R = radius * s, pen = width * s / 2;
     if (color.alpha() == 0 || !(span > 0) || !std::isfinite(lo) || !(pen > 0) || !std::isfinite(R)) return true;
     const QPointF c = _p.deviceTransform().map(center);
-    // Lines under two pixels keep the polygon's exact coverage; so do circles too large to step through.
-    if (pen < 1 || !finite(c) || std::abs(R) + pen > 1e5) return false;
+    // Circles too large to step through keep the polygon.
+    if (!finite(c) || std::abs(R) + pen > 1e5) return false;
     const bool whole = span >= 360;
     // The ends as rays from the centre, n across each into the arc.
     const QPointF u0 = polar({0, 0}, 1, lo), u1 = polar({0, 0}, 1, lo + span);
@@ -657,22 +658,22 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
     const QPointF e0 = u0 * R, e1 = u1 * R; // the ends, from the centre
     const double reach = pen + 0.5;
     // Coverage of the four pixels from column x on, at height y from the
-    // centre, as a pixel-wide box sees straight edges.
-    const float ox = float(0.5 - c.x()), fr = float(R), freach = float(reach);
+    // centre, as a pixel-wide box sees straight edges, or a pen narrower than the pixel.
+    const float ox = float(0.5 - c.x()), fr = float(R), freach = float(reach), thin = float(2 * pen);
     const float n0x = float(n0.x()), n0y = float(n0.y()), n1x = float(n1.x()), n1y = float(n1.y());
     const float e0x = float(e0.x()), e0y = float(e0.y()), e1x = float(e1.x()), e1y = float(e1.y());
     const bool wide = span > 180;
     const auto coverage = [&](int x, float y) {
         const F4 px = F4::ramp(float(x) + ox);
-        F4 v = clamp01(freach - abs(sqrt(px * px + y * y) - fr));
+        F4 v = clamp01(min(freach - abs(sqrt(px * px + y * y) - fr), thin));
         if (whole) return levels(v);
         const F4 in0 = clamp01(px * n0x + (y * n0y + 0.5f)), in1 = clamp01(px * n1x + (y * n1y + 0.5f));
         v = v * (wide ? max(in0, in1) : min(in0, in1));
         if (roundCaps) {
             const F4 dx0 = px - e0x, dx1 = px - e1x;
             const float dy0 = y - e0y, dy1 = y - e1y;
-            v = max(v, clamp01(freach - sqrt(dx0 * dx0 + dy0 * dy0)));
-            v = max(v, clamp01(freach - sqrt(dx1 * dx1 + dy1 * dy1)));
+            v = max(v, clamp01(min(freach - sqrt(dx0 * dx0 + dy0 * dy0), thin)));
+            v = max(v, clamp01(min(freach - sqrt(dx1 * dx1 + dy1 * dy1), thin)));
         }
         return levels(v);
     };

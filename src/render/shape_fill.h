@@ -57,9 +57,9 @@ public:
     void strokeRoundedRect(const QRectF &rect, double radius, double width, const QColor &color) const;
 
     // The band a pen of the given width draws along the arc of radius r
-    // about c from angle a0 to a1, as shapes::arcBand gives it; for pens of
-    // two device pixels and more computed from each pixel's distance to the
-    // circle and the ends, on the same terms as the rounded rectangle.
+    // about c from angle a0 to a1, as shapes::arcBand gives it, computed
+    // from each pixel's distance to the circle and the ends on the same
+    // terms as the rounded rectangle.
     void fillArc(QPointF c, double r, double a0, double a1, double width, bool roundCaps, const QColor &color) const;
 
     // Whether fills go straight into an image's pixels, where masks can be blended.

@@ -124,7 +124,9 @@ TEST(CircularPainter, CriticalAndSelectedMarks) {
         EXPECT_LE(distance(onCircle(plain, c, r, angle), QColor::fromRgb(0xFFE63946)), 2) << angle;
         EXPECT_LE(distance(onCircle(critical, c, r, angle), QColor::fromRgb(tokens.critical)), 12) << angle;
         EXPECT_LE(distance(onCircle(plain, c, outside, angle), QColor::fromRgb(tokens.dialBg)), 2) << angle;
-        EXPECT_LE(distance(onCircle(selected, c, outside, angle), QColor::fromRgb(tokens.accent)), 12) << angle;
+        // A line 1.6 pixels wide: the pixel centre nearest to its middle may lie
+        // 0.4 pixels off it, where the line covers 90% of the pixel.
+        EXPECT_LE(distance(onCircle(selected, c, outside, angle), QColor::fromRgb(tokens.accent)), 24) << angle;
     }
     // The selection line follows the arc only.
     EXPECT_LE(distance(onCircle(selected, c, outside, 260), QColor::fromRgb(tokens.dialBg)), 2);

@@ -70,6 +70,8 @@ const ArcCase arcCases[] = {
     {150, 300, 410, 2, false, 1},    // through 0°
     {45, 100, 130, 1.2, true, 3.5},  // thin, zoomed in
     {150, 10, 80, 1.6, true, 1},     // under two pixels
+    {140, 200, 330, 1, false, 1},    // one pixel
+    {120, 40, 200, 1, true, 0.4},    // a fraction of a pixel, zoomed out
     {200, 200, 260, 18, true, 1},    // mostly past the image's edge
 };
 
@@ -148,11 +150,13 @@ TEST(ShapeFill, RoundedRectsFromTheDistanceMatchTheirPolygons) {
         QRectF rect;
         double radius, width; // width 0 fills
         double zoom, angle;
+        int within = 20; // levels apart on the worst edge pixel
     };
     const Case cases[] = {
         {{40.3, 20.6, 150.2, 26.4}, 6, 0, 1, 0},       // a bar
         {{40.3, 20.6, 150.2, 26.4}, 6, 1, 1, 0},       // its outline
         {{40.3, 20.6, 150.2, 26.4}, 6, 2, 1.5, 0},     // the critical outline, zoomed
+        {{40.3, 20.6, 150.2, 26.4}, 6, 1, 0.4, 0, 24}, // the outline zoomed out: a fraction of a pixel
         {{30, 30, 12, 12}, 40, 0, 2, 0},               // radius beyond half a side: a disc
         {{30.5, 40.25, 100, 50}, 0, 3, 1, 0},          // square corners
         {{-30, -20, 150, 80}, 8, 1.4, 1, 0},           // past the image's corner
@@ -171,7 +175,7 @@ TEST(ShapeFill, RoundedRectsFromTheDistanceMatchTheirPolygons) {
             });
         };
         const QImage fast = paint(true), polygons = paint(false);
-        EXPECT_LE(worstDifference(fast, polygons), 20) << k.rect.x() << ' ' << k.width;
+        EXPECT_LE(worstDifference(fast, polygons), k.within) << k.rect.x() << ' ' << k.width;
         EXPECT_NEAR(ink(fast) / ink(polygons), 1, 0.01) << k.rect.x() << ' ' << k.width;
     }
 }
@@ -213,6 +217,7 @@ TEST(ShapeFill, OtherDevicesGetQtsFill) {
 
 TEST(ShapeFill, ArcBandsFollowQtsStroke) {
     for (const ArcCase &k : arcCases) {
+        if (k.width * k.zoom <= 1) continue; // Qt draws lines of a pixel and less its own way
         const QPointF c = QPointF(140, 140) / k.zoom;
         const QImage band = draw({300, 300}, k.zoom, [&](QPainter &p) {
             p.setPen(Qt::NoPen);
