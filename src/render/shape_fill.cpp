@@ -23,6 +23,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tamsel {
 
@@ -371,6 +374,33 @@ struct F4 {
 };
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Long runs of translucent pixels, most of what a bar chart blends, go eight
+// at a time where the processor can.
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Blends the leading multiple of eight of n pixels as src + pixel × keep / 255
+// (byteMul4's rounding); returns how many it did.
+__attribute__((target("avx2"))) int blendAvx2(quint32 *pixels, int n, quint32 src, quint32 keep, quint32 opaqueBits) {
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(0x80), k = _mm256_set1_epi16(short(keep));
+    const __m256i s = _mm256_set1_epi32(int(src)), o = _mm256_set1_epi32(int(opaqueBits));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto *p = reinterpret_cast<__m256i *>(pixels + i);
+        const __m256i d = _mm256_loadu_si256(p);
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), k), half);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), k), half);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(p, _mm256_or_si256(_mm256_add_epi32(_mm256_packus_epi16(lo, hi), s), o));
+    }
+    return i;
+}
+#endif
+
 // Source-over of a premultiplied colour at a coverage of 0…255.
 struct Blender {
     quint32 color;
@@ -425,6 +455,9 @@ struct Blender {
             return;
         }
         int i = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasAvx2()) i = blendAvx2(pixels, n, src, keep, opaqueBits);
+#endif
 #ifdef __SSE2__
         const __m128i s4 = _mm_set1_epi32(int(src)), o4 = _mm_set1_epi32(int(opaqueBits));
         const __m128i k4 = _mm_set1_epi16(short(keep));
