@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -313,14 +312,16 @@ inline quint32 byteMul(quint32 x, quint32 a) {
 }
 
 #ifdef __SSE2__
+// x × a / 255 in each 16-bit lane, rounded as byteMul rounds it.
+inline __m128i mul255(__m128i x, __m128i a) {
+    x = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
 // byteMul of four pixels at once, each channel in a 16-bit lane.
 inline __m128i byteMul4(__m128i x, __m128i a) {
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), a), half);
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), a), half);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-    return _mm_packus_epi16(lo, hi);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packus_epi16(mul255(_mm_unpacklo_epi8(x, zero), a), mul255(_mm_unpackhi_epi8(x, zero), a));
 }
 #endif
 
@@ -422,23 +423,18 @@ struct Blender {
     void quad(quint32 *pixels, int n, quint32 levels) const {
 #ifdef __SSE2__
         if (n == 4) {
-            const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
-            // x × a / 255 per 16-bit lane, rounded as byteMul rounds it.
-            const auto mul = [&](__m128i x, __m128i a) {
-                x = _mm_add_epi16(_mm_mullo_epi16(x, a), half);
-                return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-            };
+            const __m128i zero = _mm_setzero_si128();
             // Each pixel's level in its four channel lanes.
             const __m128i l = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(levels)), zero);
             const __m128i l2 = _mm_unpacklo_epi16(l, l);
             const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
-            const __m128i slo = mul(c, _mm_unpacklo_epi32(l2, l2)), shi = mul(c, _mm_unpackhi_epi32(l2, l2));
+            const __m128i slo = mul255(c, _mm_unpacklo_epi32(l2, l2)), shi = mul255(c, _mm_unpackhi_epi32(l2, l2));
             const __m128i all = _mm_set1_epi16(255);
             const auto keep = [&](__m128i s) { return _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff)); };
             auto *p = reinterpret_cast<__m128i *>(pixels);
             const __m128i d = _mm_loadu_si128(p);
-            const __m128i lo = _mm_add_epi16(slo, mul(_mm_unpacklo_epi8(d, zero), keep(slo)));
-            const __m128i hi = _mm_add_epi16(shi, mul(_mm_unpackhi_epi8(d, zero), keep(shi)));
+            const __m128i lo = _mm_add_epi16(slo, mul255(_mm_unpacklo_epi8(d, zero), keep(slo)));
+            const __m128i hi = _mm_add_epi16(shi, mul255(_mm_unpackhi_epi8(d, zero), keep(shi)));
             _mm_storeu_si128(p, _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(opaqueBits))));
             return;
         }
