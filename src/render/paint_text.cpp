@@ -192,10 +192,10 @@ void drawRuns(QPainter &painter, const QList<QGlyphRun> &runs, QPointF origin, c
     painter.restore();
 }
 
-// Fills shaped text's glyph outlines, the runs' origin at origin.
-void fillRuns(const ShapeFill &fill, const Key &key, const Shaped &s, QPointF origin, const QColor &color) {
+// Fills shaped text's glyph outlines, the runs' origin at origin. The cache
+// is the one s lies in, taken before it: taking it anew may clear it.
+void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, QPointF origin, const QColor &color) {
     QPainter &painter = fill.painter();
-    Cache &c = cache();
     const QTransform t = painter.deviceTransform();
     const int level = std::clamp(int(std::ceil(std::log2(std::max(std::sqrt(std::abs(t.determinant())), 1.0)))), 0, 8);
     // The glyphs' contours, relative to the runs' origin and mapped by m.
@@ -273,8 +273,9 @@ void drawText(QPainter &painter, const QString &text, QPointF point, const QColo
 
 void fillText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight, TextAlign align) {
+    Cache &c = cache();
     const Shaped &s = shapedLine(fill.painter(), text, pixelSize, weight);
-    fillRuns(fill, {text, pixelSize, weight, deviceDpi(fill.painter()), 0, 0}, s, runOrigin(s, point, align), color);
+    fillRuns(c, fill, {text, pixelSize, weight, deviceDpi(fill.painter()), 0, 0}, s, runOrigin(s, point, align), color);
 }
 
 void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,
@@ -328,7 +329,7 @@ void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, co
         s.runs = mergedByFont(s.runs);
         it = c.shaped.insert(key, s);
     }
-    if (const ShapeFill fill(painter); fill.direct()) fillRuns(fill, key, *it, topLeft, color);
+    if (const ShapeFill fill(painter); fill.direct()) fillRuns(c, fill, key, *it, topLeft, color);
     else drawRuns(painter, it->runs, topLeft, color);
 }
 
