@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -25,9 +24,6 @@ namespace {
 // Painting threads besides the caller's. Every strip repeats the layout and
 // the shapes' geometry; beyond a few cores that outweighs the pixels saved.
 constexpr int maxHelpers = 3;
-
-// Rows painted beyond a strip's own, above and below.
-constexpr int stripMargin = 16;
 
 // Threads that stay: a painting thread keeps the shaped text, glyph outlines
 // and text masks it has made, and these are most of the work of a first paint.
@@ -107,37 +103,30 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     const qsizetype stride = image.bytesPerLine();
     const double ratio = image.devicePixelRatio();
     const int rows = image.height();
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, maxHelpers + 1);
+    // Strips meet seamlessly only where the painters compute every pixel
+    // themselves; Qt's own lines start afresh where a device ends.
+    const QImage::Format format = image.format();
+    const bool direct = format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
+    const int threads = direct ? std::clamp(QThread::idealThreadCount(), 1, maxHelpers + 1) : 1;
     const int strips = std::min(threads, rows);
     const std::vector<double> cuts = stripCuts().get(strips);
     std::vector<double> seconds(size_t(strips), 0.0);
     std::atomic<int> next = 0;
     const auto paintStrips = [&] {
-        static thread_local QImage scratch;
         for (int k; (k = next++) < strips;) {
             QElapsedTimer clock;
             clock.start();
             const int top = int(std::lround(rows * cuts[size_t(k)]));
             const int bottom = int(std::lround(rows * cuts[size_t(k) + 1]));
-            // Painted with margins and copied: lines Qt draws pixel by pixel
-            // start afresh where the device ends, a pixel off now and then.
-            const int from = std::max(top - stripMargin, 0), to = std::min(bottom + stripMargin, rows);
-            const bool whole = from == 0 && to == rows;
-            if (!whole && (scratch.width() != image.width() || scratch.height() < to - from
-                           || scratch.format() != image.format()))
-                scratch = QImage(image.width(), to - from, image.format());
-            QImage strip = whole ? QImage(bits, image.width(), rows, stride, image.format())
-                                 : QImage(scratch.bits(), image.width(), to - from, scratch.bytesPerLine(), image.format());
+            // The strip's rows of the image, as an image of their own.
+            QImage strip(bits + top * stride, image.width(), bottom - top, stride, format);
             strip.fill(Qt::transparent);
             strip.setDevicePixelRatio(ratio);
             QPainter painter(&strip);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.translate(0, -from / ratio);
+            painter.translate(0, -top / ratio);
             paintCanvas(painter, size, input);
             painter.end();
-            if (!whole)
-                for (int y = top; y < bottom; ++y)
-                    std::memcpy(bits + y * stride, strip.constScanLine(y - from), size_t(stride));
             seconds[size_t(k)] = double(clock.nsecsElapsed()) * 1e-9;
         }
     };

@@ -165,19 +165,12 @@ struct CircularPainter::Frame {
         return visibleSpans(c(), r, a0, a1, shown.adjusted(-margin, -margin, margin, margin));
     }
 
-    QList<QPolygonF> pieces(double r, const Spans &s, double width, bool roundCaps) const {
-        QList<QPolygonF> bands;
-        for (const auto &[u, v] : s) bands.append(shapes::arcBand(c(), r, u, v, width, roundCaps, fill.scale()));
-        return bands;
-    }
-
-    // Qt draws pens of at most one device pixel straight onto the device,
-    // far faster than any fill; only wider ones become polygons.
+    // Off an image's pixels, Qt draws pens of at most one device pixel
+    // straight onto the device, far faster than any polygon.
     bool thin(double width) const {
-        return width * fill.scale() <= 1 && painter.deviceTransform().type() <= QTransform::TxTranslate;
+        return !fill.direct() && width * fill.scale() <= 1 && painter.deviceTransform().type() <= QTransform::TxTranslate;
     }
 
-    // All pieces go into one fill or stroke, so that nothing is blended twice.
     void strokeArc(double r, double a0, double a1, const QColor &color, double width, bool roundCaps = false) const {
         if (closesOnItself(c(), r, a0, a1)) return;
         strokeSpans(r, spans(r, a0, a1, width), color, width, roundCaps);
@@ -185,12 +178,6 @@ struct CircularPainter::Frame {
 
     void strokeCircle(double r, const QColor &color, double width) const {
         Spans s = spans(r, 0, 360, width);
-        if (thin(width) && s.size() == 1 && s[0] == std::pair(0.0, 360.0)) {
-            painter.setPen(pen(color, width, false));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(c(), r, r);
-            return;
-        }
         // A piece running through 0° is one arc, not two butting ends.
         if (s.size() > 1 && s.first().first == 0 && s.last().second == 360) {
             s.last().second = 360 + s.first().second;
@@ -199,6 +186,7 @@ struct CircularPainter::Frame {
         strokeSpans(r, s, color, width, false);
     }
 
+    // All pieces go into one stroke, so that nothing is blended twice.
     void strokeSpans(double r, const Spans &s, const QColor &color, double width, bool roundCaps) const {
         if (!thin(width)) {
             // The pieces lie apart, their ends beyond what shows.
@@ -208,12 +196,6 @@ struct CircularPainter::Frame {
         QPainterPath path;
         for (const auto &[u, v] : s) path.addPath(arcPath(c(), r, u, v));
         painter.strokePath(path, pen(color, width, roundCaps));
-    }
-
-    void fillCircle(QPointF centre, double r, const QColor &color) const {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(centre, r, r);
     }
 };
 
@@ -233,9 +215,6 @@ void CircularPainter::paint(QPainter &painter, QSizeF size) const {
     const ViewState &view = _in.project.viewState;
 
     _dial(f);
-    if (view.showRingBg) _ringBackgrounds(f);
-    f.fillCircle(f.c(), std::max(circularGeom::innerRadius - layout.ringWidth() / 2, dial::minHub),
-                 color(_in.tokens.dialBg));
     if (view.showPhaseBands) _phaseRing(f);
     if (view.showLayerLabels) _ringLabels(f);
     if (view.showDeps) {
@@ -257,49 +236,23 @@ void CircularPainter::paint(QPainter &painter, QSizeF size) const {
     painter.restore();
 }
 
+// The disc with its edge, the lanes' rings with theirs, and the hub: all
+// circles about the centre, filled in one pass.
 void CircularPainter::_dial(const Frame &f) const {
+    const Tokens &t = _in.tokens;
     const double r = f.layout.tickR() + dial::discGap;
-    f.fillCircle(f.c(), r, color(_in.tokens.dialBg));
-    f.strokeCircle(r, color(_in.tokens.lineStrong), 1.2);
-}
-
-void CircularPainter::_ringBackgrounds(const Frame &f) const {
+    constexpr double edgeWidth = 1.2;
+    QList<Ring> rings{{0, r, color(t.dialBg)}, {r - edgeWidth / 2, r + edgeWidth / 2, color(t.lineStrong)}};
     const double w = f.layout.ringWidth();
-    const QColor edge = color(_in.tokens.ringEdge);
     const QList<int> &lanes = f.layout.lanes();
-    // Arcs are opaque and as wide as their ring, so the background under them
-    // never shows: it is left out there, a pixel and a half short of each arc
-    // end so that its cut edges lie under the arc too. Only the part up to
-    // 360° counts; beyond it arcs are faded.
-    QList<Spans> covered(lanes.size());
-    for (const Action &a : _in.project.actions) {
-        const int k = f.layout.laneIndexOf(a.layer);
-        const double r = f.layout.radiusFor(a.layer);
-        const auto [from, to] = splitArcs(a.startAngle, a.startAngle + a.durationAngle).first();
-        const double margin = 1.5 / f.fill.scale() / r / degToRad;
-        if (k >= 0 && to - from > 2 * margin && !closesOnItself(f.c(), r, from, to))
-            covered[k].append({std::max(from + margin, 0.0), std::min(to - margin, 360.0)});
-    }
-    for (qsizetype k = 0; k < lanes.size(); ++k) {
-        const double r = f.layout.radiusFor(lanes[k]);
-        const QColor ring = color(k % 2 ? _in.tokens.ringOdd : _in.tokens.ringEven);
-        Spans &under = covered[k];
-        if (under.isEmpty()) {
-            f.strokeCircle(r, ring, w);
-        } else {
-            std::sort(under.begin(), under.end());
-            Spans shown;
-            double from = 0;
-            for (const auto &[u, v] : under) {
-                if (u > from) shown += f.spans(r, from, u, w);
-                from = std::max(from, v);
-            }
-            if (from < 360) shown += f.spans(r, from, 360, w);
-            f.strokeSpans(r, shown, ring, w, false);
+    if (_in.project.viewState.showRingBg)
+        for (qsizetype k = 0; k < lanes.size(); ++k) {
+            const double R = f.layout.radiusFor(lanes[k]);
+            rings.append({R - w / 2, R + w / 2, color(k % 2 ? t.ringOdd : t.ringEven)});
+            for (const double edge : {R - w / 2, R + w / 2}) rings.append({edge - 0.5, edge + 0.5, color(t.ringEdge)});
         }
-        f.strokeCircle(r - w / 2, edge, 1);
-        f.strokeCircle(r + w / 2, edge, 1);
-    }
+    rings.append({0, std::max(circularGeom::innerRadius - w / 2, dial::minHub), color(t.dialBg)});
+    f.fill.fillRings(f.c(), rings);
 }
 
 void CircularPainter::_phaseRing(const Frame &f) const {
@@ -354,52 +307,35 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
     const double lineWidth = critical ? 1.2 : dep.type == DepType::fs ? 1.0 : 0.9;
     constexpr double glowWidth = 5;
 
-    // The path as straight runs and route pieces; round caps and joins make
-    // its outline the union of theirs.
-    QList<QList<QPointF>> runs;
-    Spans route;
+    // Out to the routing circle, along it, then in to the successor's ring;
+    // or a stub when the successor starts where the predecessor ends.
+    Route path;
     QPointF direction;
     double labelR, labelAngle;
     if (std::abs(s - e) >= 0.5) {
-        // Out to the routing circle, along it, then in to the successor's ring.
-        if (!closesOnItself(c, h, e, s)) route = f.spans(h, e, s, glowWidth);
-        runs = {{polar(c, rP, e), polar(c, h, e)}, {polar(c, h, s), tip}};
+        if (!closesOnItself(c, h, e, s))
+            for (const auto &[u, v] : f.spans(h, e, s, glowWidth)) path.arcs.append({c, h, u, v});
+        path.runs = {{polar(c, rP, e), polar(c, h, e)}, {polar(c, h, s), tip}};
         direction = tip - polar(c, h, s);
         labelR = !far && std::abs(s - e) < 30 ? rS + w / 2 + dial::nearLabelGap : h;
         labelAngle = (e + s) / 2;
     } else {
-        // The successor starts where the predecessor ends: a short stub from the routing side.
         const QPointF from = polar(c, o > rS ? o + dial::stubLength : o - dial::stubLength, s);
-        runs = {{from, tip}};
+        path.runs = {{from, tip}};
         direction = tip - from;
         labelR = (rP + rS) / 2;
         labelAngle = s;
     }
-    const auto stroke = [&](const QColor &color, double width) {
-        QList<QPolygonF> runParts;
-        for (const QList<QPointF> &run : runs) runParts.append(shapes::polylineStroke(run, width, f.fill.scale()));
-        if (f.thin(width)) {
-            // The route goes to Qt as a thin line; the straight runs are filled,
-            // as Qt's own straight lines come out a little differently
-            // wherever the device cuts them. The line is opaque, so the pieces
-            // may overlap where they meet.
-            if (!route.isEmpty()) {
-                QPainterPath path;
-                for (const auto &[u, v] : f.spans(h, e, s, width)) path.addPath(arcPath(c, h, u, v));
-                f.painter.strokePath(path, pen(color, width, true));
-            }
-            f.fill.fill(runParts, color);
-            return;
-        }
-        f.fill.fill(f.pieces(h, route, width, true) + runParts, color);
-    };
-
-    // A path wholly off the device (a strip of the canvas, say) is not built.
-    const bool shows = !route.isEmpty() || std::any_of(runs.cbegin(), runs.cend(), [&](const QList<QPointF> &run) {
-        return f.around(glowWidth).intersects(QRectF(run[0], run[1]).normalized().adjusted(-1, -1, 1, 1));
-    });
-    if (critical && shows) stroke(color(col.rgb(), 0.2), glowWidth);
-    if (shows) stroke(col, lineWidth);
+    // A path wholly off the device (a strip of the canvas, say) is not drawn.
+    const QRectF near = f.around(glowWidth);
+    if (!path.arcs.isEmpty() || std::any_of(path.runs.cbegin(), path.runs.cend(), [&](const QLineF &run) {
+            return near.intersects(QRectF(run.p1(), run.p2()).normalized().adjusted(-1, -1, 1, 1));
+        })) {
+        QList<RoutePen> pens;
+        if (critical) pens.append({glowWidth, color(col.rgb(), 0.2)});
+        pens.append({lineWidth, col});
+        f.fill.strokeRoute(path, pens);
+    }
     _arrow(f, tip, direction, col);
     _arcLabel(f, c, depLabel(dep), col, labelR, labelAngle, 10,
               std::clamp(2 * std::numbers::pi * labelR * 0.9, 40.0, 200.0));

@@ -28,7 +28,6 @@ private:
     using ActionIndex = QHash<QString, const Action *>;
 
     void _dial(const Frame &f) const;
-    void _ringBackgrounds(const Frame &f) const;
     void _phaseRing(const Frame &f) const;
     void _ringLabels(const Frame &f) const;
     void _connector(const Frame &f, const Dependency &dep, const ActionIndex &byId) const;

@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -211,6 +213,20 @@ QPolygonF arcBand(QPointF c, double r, double a0, double a1, double width, bool 
 
 namespace {
 
+// Whole numbers below and above v, far quicker than std::floor and std::ceil
+// where the processor has no instruction for them; v is clamped to what
+// pixels can be (and not a number to the lowest).
+inline int floorInt(double v) {
+    v = v > -1e9 ? std::min(v, 1e9) : -1e9;
+    const int i = int(v);
+    return i - (v < i);
+}
+inline int ceilInt(double v) {
+    v = v > -1e9 ? std::min(v, 1e9) : -1e9;
+    const int i = int(v);
+    return i + (v > i);
+}
+
 // Not a number anywhere (a hand-edited file) leaves nothing to draw.
 bool finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
@@ -342,6 +358,12 @@ struct F4 {
     friend F4 abs(F4 a) { return F4(_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)); }
     friend F4 sqrt(F4 a) { return F4(_mm_sqrt_ps(a.v)); }
     friend F4 clamp01(F4 a) { return F4(_mm_min_ps(_mm_max_ps(a.v, _mm_setzero_ps()), _mm_set1_ps(1))); }
+    float first() const { return _mm_cvtss_f32(v); }
+    // a where test ≥ 0, else b.
+    friend F4 pick(F4 test, F4 a, F4 b) {
+        const __m128 m = _mm_cmpge_ps(test.v, _mm_setzero_ps());
+        return F4(_mm_or_ps(_mm_and_ps(m, a.v), _mm_andnot_ps(m, b.v)));
+    }
     // Coverages 0…1 as levels 0…255, rounded, a byte for each pixel in turn.
     friend quint32 levels(F4 a) {
         __m128i i = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamp01(a).v, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
@@ -367,6 +389,8 @@ struct F4 {
     friend F4 abs(F4 a) { return each([&](int i) { return std::abs(a.v[i]); }); }
     friend F4 sqrt(F4 a) { return each([&](int i) { return std::sqrt(a.v[i]); }); }
     friend F4 clamp01(F4 a) { return each([&](int i) { return std::clamp(a.v[i], 0.0f, 1.0f); }); }
+    float first() const { return v[0]; }
+    friend F4 pick(F4 test, F4 a, F4 b) { return each([&](int i) { return test.v[i] >= 0 ? a.v[i] : b.v[i]; }); }
     friend quint32 levels(F4 a) {
         quint32 r = 0;
         for (int i = 0; i < 4; ++i) r |= quint32(std::clamp(a.v[i], 0.0f, 1.0f) * 255 + 0.5f) << (8 * i);
@@ -419,10 +443,13 @@ struct Blender {
         p = (src + byteMul(p, 255 - qAlpha(src))) | opaqueBits;
     }
 
-    // Blends up to four pixels, each at its own coverage: byte i of levels for pixel i.
-    void quad(quint32 *pixels, int n, quint32 levels) const {
+    // Blends up to four pixels, each at its own coverage: byte i of levels
+    // for pixel i. With room for four, the ones past n are read and written
+    // back as they were.
+    void quad(quint32 *pixels, int n, quint32 levels, bool room) const {
 #ifdef __SSE2__
-        if (n == 4) {
+        if (n == 4 || room) {
+            if (n < 4) levels &= (1u << (8 * n)) - 1;
             const __m128i zero = _mm_setzero_si128();
             // Each pixel's level in its four channel lanes.
             const __m128i l = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(levels)), zero);
@@ -463,6 +490,105 @@ struct Blender {
         }
 #endif
         for (; i < n; ++i) pixels[i] = (src + byteMul(pixels[i], keep)) | opaqueBits;
+    }
+};
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Where along a row a shape lies; nothing when from ≥ to.
+struct Range {
+    double from, to;
+    bool empty() const { return !(from < to); }
+    // The smallest range holding both.
+    Range hull(Range o) const {
+        if (o.empty()) return *this;
+        return empty() ? o : Range{std::min(from, o.from), std::max(to, o.to)};
+    }
+};
+
+// The x for which lo ≤ k·x + c ≤ hi.
+Range solve(double k, double c, double lo, double hi) {
+    if (std::abs(k) < 1e-12) return lo <= c && c <= hi ? Range{-inf, inf} : Range{inf, -inf};
+    const double u = (lo - c) / k, v = (hi - c) / k;
+    return {std::min(u, v), std::max(u, v)};
+}
+
+// Ranges along a row, sorted by their start; at most N of them.
+template <int N> struct Ranges {
+    Range r[N];
+    int n = 0;
+    // Adds the overlap of a and b, when there is one.
+    void add(Range a, Range b) {
+        const Range m{std::max(a.from, b.from), std::min(a.to, b.to)};
+        if (m.empty() || n == N) return;
+        int i = n++;
+        for (; i > 0 && r[i - 1].from > m.from; --i) r[i] = r[i - 1];
+        r[i] = m;
+    }
+};
+
+// An arc in device pixels, by rows: radius R about c, from angle lo on
+// through span degrees (0° at twelve o'clock, clockwise).
+struct ArcRows {
+    QPointF c;
+    double R = 0, lo = 0, span = 0;
+    bool whole = false, wide = false;
+    QPointF n0, n1; // across each end ray from the centre, into the arc
+    QPointF e0, e1; // the ends, from the centre
+
+    ArcRows() = default;
+    ArcRows(QPointF centre, double radius, double from, double degrees)
+        : c(centre), R(radius), lo(from), span(degrees), whole(degrees >= 360), wide(degrees > 180) {
+        const QPointF u0 = polar({0, 0}, 1, lo), u1 = polar({0, 0}, 1, lo + span);
+        n0 = QPointF(-u0.y(), u0.x());
+        n1 = QPointF(u1.y(), -u1.x());
+        e0 = u0 * R;
+        e1 = u1 * R;
+    }
+
+    // The device rows from which to which anything lies within reach of the
+    // arc: between its ends, and past the top or bottom of the circle when it
+    // runs through 0° or 180°.
+    std::pair<double, double> rows(double reach) const {
+        const auto through = [&](double a) { return whole || std::fmod(std::fmod(a - lo, 360) + 360, 360) <= span; };
+        double high = std::min(e0.y(), e1.y()), low = std::max(e0.y(), e1.y());
+        if (through(0)) high = -std::abs(R);
+        if (through(180)) low = std::abs(R);
+        return {c.y() + high - reach, c.y() + low + reach};
+    }
+
+    // The pieces of the row at height y from the centre between circles
+    // (radii outer and inner, the latter 0 for none) and within the ends,
+    // each beyond its edge by m. x is from the centre too.
+    template <int N> void pieces(Ranges<N> &out, double y, double outer, double inner, double m) const {
+        const double xo = std::sqrt(outer * outer - y * y);
+        const double xi = inner > std::abs(y) ? std::sqrt(inner * inner - y * y) : 0;
+        const int rings = xi > 0 ? 2 : 1;
+        const Range ring[2] = {{-xo, rings == 2 ? -xi : xo}, {xi, xo}};
+        if (whole) {
+            for (int i = 0; i < rings; ++i) out.add(ring[i], {-inf, inf});
+            return;
+        }
+        // The side of each end ray that holds the arc: x·n.x + y·n.y ≥ −m.
+        const Range h0 = solve(n0.x(), y * n0.y(), -m, inf), h1 = solve(n1.x(), y * n1.y(), -m, inf);
+        for (int i = 0; i < rings; ++i) {
+            if (wide) {
+                out.add(ring[i], h0);
+                out.add(ring[i], h1);
+            } else {
+                out.add(ring[i], {std::max(h0.from, h1.from), std::min(h0.to, h1.to)});
+            }
+        }
+    }
+
+    // The discs of radius reach about the ends, for round caps.
+    template <int N> void ends(Ranges<N> &out, double y, double reach) const {
+        if (whole) return;
+        for (const QPointF e : {e0, e1})
+            if (const double dy = y - e.y(); std::abs(dy) < reach) {
+                const double half = std::sqrt(reach * reach - dy * dy);
+                out.add({e.x() - half, e.x() + half}, {-inf, inf});
+            }
     }
 };
 
@@ -571,6 +697,7 @@ ShapeFill::ShapeFill(QPainter &painter) : _p(painter) {
         if ((f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32) && image->isDetached()) {
             _bits = image->bits();
             _stride = image->bytesPerLine();
+            _width = image->width();
             _opaqueBits = f == QImage::Format_RGB32 ? 0xff000000u : 0;
             // A pixel counts as inside the clip when its centre is.
             const QRectF c = device & QRectF(image->rect());
@@ -631,8 +758,7 @@ bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, co
     // Pixels whose centres lie within x ± w, clipped; empty when w < 0.
     const auto columns = [&](double w) {
         if (w < 0) return std::pair(_clip.right() + 1, _clip.right());
-        return std::pair(std::max(int(std::ceil(cx - w - 0.5)), _clip.left()),
-                         std::min(int(std::floor(cx + w - 0.5)), _clip.right()));
+        return std::pair(std::max(ceilInt(cx - w - 0.5), _clip.left()), std::min(floorInt(cx + w - 0.5), _clip.right()));
     };
     for (int y = top; y < bottom; ++y) {
         const double yc = y + 0.5;
@@ -640,7 +766,8 @@ bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, co
         if (x0 > x1) continue;
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
         const auto pixels = [&](int from, int to) {
-            for (int x = from; x <= to; x += 4) blender.quad(line + x, std::min(to - x + 1, 4), coverage(x, yc));
+            for (int x = from; x <= to; x += 4)
+                blender.quad(line + x, std::min(to - x + 1, 4), coverage(x, yc), x + 4 <= _width);
         };
         // The middle of the row is one coverage. Where the row runs through
         // the inside, whole for a fill and empty for a pen, that is as far
@@ -680,108 +807,51 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
     const QPointF c = _p.deviceTransform().map(center);
     // Circles too large to step through keep the polygon.
     if (!finite(c) || std::abs(R) + pen > 1e5) return false;
-    const bool whole = span >= 360;
-    // The ends as rays from the centre, n across each into the arc.
-    const QPointF u0 = polar({0, 0}, 1, lo), u1 = polar({0, 0}, 1, lo + span);
-    const QPointF n0(-u0.y(), u0.x()), n1(u1.y(), -u1.x());
-    const QPointF e0 = u0 * R, e1 = u1 * R; // the ends, from the centre
+    const ArcRows arc(c, R, lo, span);
     const double reach = pen + 0.5;
+    roundCaps = roundCaps && !arc.whole;
     // Coverage of the four pixels from column x on, at height y from the
     // centre, as a pixel-wide box sees straight edges, or a pen narrower than the pixel.
     const float ox = float(0.5 - c.x()), fr = float(R), freach = float(reach), thin = float(2 * pen);
-    const float n0x = float(n0.x()), n0y = float(n0.y()), n1x = float(n1.x()), n1y = float(n1.y());
-    const float e0x = float(e0.x()), e0y = float(e0.y()), e1x = float(e1.x()), e1y = float(e1.y());
-    const bool wide = span > 180;
+    const float n0x = float(arc.n0.x()), n0y = float(arc.n0.y()), n1x = float(arc.n1.x()), n1y = float(arc.n1.y());
+    const std::pair<float, float> ends[2] = {{float(arc.e0.x()), float(arc.e0.y())}, {float(arc.e1.x()), float(arc.e1.y())}};
     const auto coverage = [&](int x, float y) {
         const F4 px = F4::ramp(float(x) + ox);
         F4 v = clamp01(min(freach - abs(sqrt(px * px + y * y) - fr), thin));
-        if (whole) return levels(v);
+        if (arc.whole) return levels(v);
         const F4 in0 = clamp01(px * n0x + (y * n0y + 0.5f)), in1 = clamp01(px * n1x + (y * n1y + 0.5f));
-        v = v * (wide ? max(in0, in1) : min(in0, in1));
-        if (roundCaps) {
-            const F4 dx0 = px - e0x, dx1 = px - e1x;
-            const float dy0 = y - e0y, dy1 = y - e1y;
-            v = max(v, clamp01(min(freach - sqrt(dx0 * dx0 + dy0 * dy0), thin)));
-            v = max(v, clamp01(min(freach - sqrt(dx1 * dx1 + dy1 * dy1), thin)));
-        }
+        v = v * (arc.wide ? max(in0, in1) : min(in0, in1));
+        if (roundCaps)
+            for (const auto &[ex, ey] : ends)
+                if (const float dy = y - ey; std::abs(dy) < freach) {
+                    const F4 dx = px - ex;
+                    v = max(v, clamp01(min(freach - sqrt(dx * dx + dy * dy), thin)));
+                }
         return levels(v);
     };
-    // Ranges of x from the centre along a row, at most a few to a row.
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    struct Range {
-        double from, to;
-    };
-    struct Ranges {
-        Range r[6];
-        int n = 0;
-        void add(Range a, Range b) {
-            const Range m{std::max(a.from, b.from), std::min(a.to, b.to)};
-            if (m.from >= m.to) return;
-            int i = n++;
-            for (; i > 0 && r[i - 1].from > m.from; --i) r[i] = r[i - 1];
-            r[i] = m;
-        }
-    };
-    // Where along a row the side of the end ray across n holds the arc, with
-    // margin m beyond it: x·n.x + y·n.y ≥ −m.
-    const auto side = [](QPointF n, double y, double m) -> Range {
-        const double b = -m - y * n.y();
-        if (std::abs(n.x()) < 1e-12) return b <= 0 ? Range{-inf, inf} : Range{inf, -inf};
-        return n.x() > 0 ? Range{b / n.x(), inf} : Range{-inf, b / n.x()};
-    };
-    // The pieces of a row between circles (radii `outer` and `inner`, the
-    // latter 0 for none) and within the ends, each beyond their edge by m.
-    const auto pieces = [&](Ranges &out, double yc, double outer, double inner, double m) {
-        const double xo = std::sqrt(outer * outer - yc * yc);
-        const double xi = inner > std::abs(yc) ? std::sqrt(inner * inner - yc * yc) : 0;
-        const int rings = xi > 0 ? 2 : 1;
-        const Range ring[2] = {{-xo, rings == 2 ? -xi : xo}, {xi, xo}};
-        if (whole) {
-            for (int i = 0; i < rings; ++i) out.add(ring[i], {-inf, inf});
-            return;
-        }
-        const Range h0 = side(n0, yc, m), h1 = side(n1, yc, m);
-        for (int i = 0; i < rings; ++i) {
-            if (wide) {
-                out.add(ring[i], h0);
-                out.add(ring[i], h1);
-            } else {
-                out.add(ring[i], {std::max(h0.from, h1.from), std::min(h0.to, h1.to)});
-            }
-        }
-    };
     const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
-    // The rows of the arc: between its ends, and past the top or bottom of
-    // the circle when it runs through 0° or 180°.
-    const auto through = [&](double a) { return whole || std::fmod(std::fmod(a - lo, 360) + 360, 360) <= span; };
-    double high = std::min(e0.y(), e1.y()), low = std::max(e0.y(), e1.y());
-    if (through(0)) high = -std::abs(R);
-    if (through(180)) low = std::abs(R);
-    const int top = std::max(int(std::floor(c.y() + high - reach)), _clip.top());
-    const int bottom = std::min(int(std::ceil(c.y() + low + reach)), _clip.bottom() + 1);
+    const auto [high, low] = arc.rows(reach);
+    const int top = std::max(floorInt(high), _clip.top());
+    const int bottom = std::min(ceilInt(low), _clip.bottom() + 1);
     // Whole coverage lies between the circles half a pixel inside the pen's
     // edges, and half a pixel inside both ends (or either end, past half a turn).
     const double outer = R + reach, inner = R - reach, fullOuter = R + pen - 0.5, fullInner = R - pen + 0.5;
-    // Pixels whose centres lie at or after (before) x from the centre; x is well within int.
+    // Pixels whose centres lie at or after (before) x from the centre.
     const double left = c.x() - 0.5;
-    const auto firstPixel = [&](double x) { return int(std::ceil(left + x)); };
-    const auto lastPixel = [&](double x) { return int(std::floor(left + x)); };
+    const auto firstPixel = [&](double x) { return ceilInt(left + x); };
+    const auto lastPixel = [&](double x) { return floorInt(left + x); };
     for (int y = top; y < bottom; ++y) {
         const double yc = y + 0.5 - c.y();
         if (std::abs(yc) >= outer) continue;
-        Ranges shape, full;
-        pieces(shape, yc, outer, std::max(inner, 0.0), 0.5);
-        if (roundCaps && !whole)
-            for (const QPointF e : {e0, e1})
-                if (const double dy = yc - e.y(); std::abs(dy) < reach) {
-                    const double half = std::sqrt(reach * reach - dy * dy);
-                    shape.add({e.x() - half, e.x() + half}, {-inf, inf});
-                }
-        if (fullOuter > std::abs(yc)) pieces(full, yc, fullOuter, std::max(fullInner, 0.0), -0.5);
+        Ranges<6> shape, full;
+        arc.pieces(shape, yc, outer, std::max(inner, 0.0), 0.5);
+        if (roundCaps) arc.ends(shape, yc, reach);
+        if (fullOuter > std::abs(yc)) arc.pieces(full, yc, fullOuter, std::max(fullInner, 0.0), -0.5);
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
         const float fy = float(yc);
         const auto edge = [&](int from, int to) {
-            for (int x = from; x <= to; x += 4) blender.quad(line + x, std::min(to - x + 1, 4), coverage(x, fy));
+            for (int x = from; x <= to; x += 4)
+                blender.quad(line + x, std::min(to - x + 1, 4), coverage(x, fy), x + 4 <= _width);
         };
         int done = _clip.left() - 1; // pixels up to here are blended
         for (int i = 0; i < shape.n; ++i) {
@@ -798,6 +868,348 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
             edge(x, x1);
             done = std::max(done, x1);
         }
+    }
+    return true;
+}
+
+void ShapeFill::fillRings(QPointF c, const QList<Ring> &rings) const {
+    if (_rings(c, rings)) return;
+    for (const Ring &r : rings) {
+        if (r.inner <= 0) fill(shapes::disc(c, r.outer, _scale), r.color);
+        else fill(shapes::arcBand(c, (r.inner + r.outer) / 2, 0, 360, r.outer - r.inner, false, _scale), r.color);
+    }
+}
+
+bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
+    const double s = _uniformScale();
+    if (s == 0) return false;
+    const QPointF c = _p.deviceTransform().map(center);
+    if (!finite(c)) return true;
+    // Each ring in device pixels: its middle circle, half its width (0 for a
+    // disc) and reach beyond its edges, as fillArc's pens have them.
+    struct Ink {
+        double R, half, reach;
+        quint32 color; // premultiplied
+        float fR, freach, thin; // freach: a disc's edge and a half pixel
+        // Coverage at distance rho from the centre.
+        F4 coverage(F4 rho) const {
+            return half > 0 ? clamp01(min(freach - abs(rho - fR), thin)) : clamp01(freach - rho);
+        }
+    };
+    QVarLengthArray<Ink, 128> inks;
+    QVarLengthArray<double, 512> radii{0};
+    for (const Ring &r : rings) {
+        const double inner = std::max(r.inner, 0.0) * s, outer = r.outer * s;
+        if (r.color.alpha() == 0 || !(outer > inner) || !std::isfinite(outer)) continue;
+        const bool disc = inner == 0;
+        const double R = disc ? outer : (inner + outer) / 2, half = disc ? 0 : (outer - inner) / 2;
+        const double reach = disc ? 0.5 : half + 0.5;
+        inks.append({R, half, reach, Blender::of(r.color, _p.opacity(), 0).color, float(R),
+                     float(disc ? R + reach : reach), float(2 * half)});
+        // Coverage runs from none to whole between these radii, and back.
+        const double full = half - 0.5;
+        radii << std::max(R - reach, 0.0) << R + reach;
+        if (full > 0) radii << R - full << R + full;
+    }
+    if (inks.isEmpty()) return true;
+    std::sort(radii.begin(), radii.end());
+    radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+    // Between neighbouring radii each ring covers a pixel whole, or nothing,
+    // or in part. A zone without parts is one colour, the rings over each
+    // other. Zones with parts next to each other go as one; over a ring that
+    // covers all of it whole and is opaque, their colour depends on the
+    // distance from the centre alone, and is looked up.
+    constexpr int steps = 64; // lookups per pixel of distance
+    struct Zone {
+        double inner, outer;
+        quint32 color = 0; // of the whole, premultiplied
+        bool solid = true;
+        QVarLengthArray<qsizetype, 4> parts;  // in a zone with parts, the rings that show
+        QVarLengthArray<qsizetype, 4> opaque; // rings covering it whole and opaque
+        std::vector<quint32> lookup;          // colours by distance, steps to a pixel
+    };
+    // Source over, premultiplied, in floats.
+    struct Mix {
+        float r = 0, g = 0, b = 0, a = 0;
+        void over(quint32 c, float coverage) {
+            const float keep = 1 - qAlpha(c) / 255.0f * coverage;
+            r = qRed(c) * coverage + r * keep;
+            g = qGreen(c) * coverage + g * keep;
+            b = qBlue(c) * coverage + b * keep;
+            a = qAlpha(c) * coverage + a * keep;
+        }
+        quint32 argb() const {
+            const auto level = [](float v) { return quint32(std::clamp(int(v + 0.5f), 0, 255)); };
+            return level(a) << 24 | level(r) << 16 | level(g) << 8 | level(b);
+        }
+    };
+    std::vector<Zone> zones;
+    for (qsizetype z = 0; z + 1 < radii.size(); ++z) {
+        const double mid = (radii[z] + radii[z + 1]) / 2;
+        Zone zone{radii[z], radii[z + 1]};
+        Mix mix;
+        for (qsizetype k = 0; k < inks.size(); ++k) {
+            const Ink &ink = inks[k];
+            const double d = ink.half > 0 ? std::abs(mid - ink.R) : mid - ink.R;
+            if (d >= ink.reach) continue;
+            const bool whole = d <= ink.half - 0.5;
+            zone.solid = zone.solid && whole;
+            zone.parts.append(k);
+            if (!whole) continue;
+            if (qAlpha(ink.color) == 255) zone.opaque.append(k);
+            mix.over(ink.color, 1);
+        }
+        zone.color = mix.argb();
+        if (!zone.solid && !zones.empty() && !zones.back().solid) {
+            Zone &last = zones.back();
+            last.outer = zone.outer;
+            for (const qsizetype k : zone.parts)
+                if (!last.parts.contains(k)) last.parts.append(k);
+            std::sort(last.parts.begin(), last.parts.end());
+            last.opaque.erase(std::remove_if(last.opaque.begin(), last.opaque.end(),
+                                             [&](qsizetype k) { return !zone.opaque.contains(k); }),
+                              last.opaque.end());
+        } else {
+            zones.push_back(std::move(zone));
+        }
+    }
+    for (Zone &zone : zones) {
+        if (zone.solid || zone.opaque.isEmpty() || (zone.outer - zone.inner) * steps > 4096) continue;
+        // What lies under the last opaque ring does not show.
+        zone.parts.erase(zone.parts.begin(), std::find(zone.parts.begin(), zone.parts.end(), zone.opaque.last()));
+        zone.lookup.resize(size_t(std::ceil((zone.outer - zone.inner) * steps)) + 1);
+        for (size_t i = 0; i < zone.lookup.size(); ++i) {
+            const F4 rho = float(zone.inner + (double(i) + 0.5) / steps);
+            Mix mix;
+            for (const qsizetype k : zone.parts) mix.over(inks[k].color, inks[k].coverage(rho).first());
+            zone.lookup[i] = mix.argb() | _opaqueBits;
+        }
+    }
+    const int top = std::max(floorInt(c.y() - radii.last()), _clip.top());
+    const int bottom = std::min(ceilInt(c.y() + radii.last()), _clip.bottom() + 1);
+    // A zone's pixels on a row: on the left (or through the middle), and on the right.
+    struct Stretch {
+        const Zone *zone;
+        int first, last, rightFirst, rightLast;
+    };
+    QVarLengthArray<Stretch, 256> stretches;
+    for (int y = top; y < bottom; ++y) {
+        const double dy = y + 0.5 - c.y();
+        const float fdy = float(dy);
+        quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
+        const auto paint = [&](const Zone &zone, int first, int last) {
+            first = std::max(first, _clip.left());
+            last = std::min(last, _clip.right());
+            if (first > last) return;
+            if (zone.solid) {
+                if (qAlpha(zone.color)) Blender{zone.color, _opaqueBits}.span(line + first, last - first + 1, 255);
+                return;
+            }
+            const float cx = float(c.x() - 0.5), inner = float(zone.inner);
+            if (!zone.lookup.empty()) {
+                const int most = int(zone.lookup.size()) - 1;
+                for (int x = first; x <= last; ++x) {
+                    const float px = float(x) - cx, at = (std::sqrt(px * px + fdy * fdy) - inner) * steps;
+                    line[x] = zone.lookup[size_t(std::clamp(int(at), 0, most))];
+                }
+                return;
+            }
+            for (int x = first; x <= last; x += 4) {
+                const int n = std::min(last - x + 1, 4);
+                const F4 px = F4::ramp(float(x) - cx);
+                const F4 rho = sqrt(px * px + fdy * fdy);
+                for (const qsizetype k : zone.parts)
+                    if (const quint32 l = levels(inks[k].coverage(rho)))
+                        Blender{inks[k].color, _opaqueBits}.quad(line + x, n, l, x + 4 <= _width);
+            }
+        };
+        // Zones from the one holding the row's nearest point outwards: one
+        // stretch through the middle, then one either side. They are painted
+        // from left to right, the way memory runs.
+        const double ady = std::abs(dy);
+        auto z = std::upper_bound(zones.begin(), zones.end(), ady, [](double v, const Zone &u) { return v < u.outer; });
+        double inside = 0; // half the row's stretch within the zone's inner radius
+        stretches.clear();
+        for (; z != zones.end(); ++z) {
+            const double outside = std::sqrt(z->outer * z->outer - dy * dy);
+            // Pixels whose centres lie at distances from the inner radius up to the outer.
+            const int leftFirst = floorInt(c.x() - outside - 0.5) + 1;
+            const int rightLast = ceilInt(c.x() + outside - 0.5) - 1;
+            if (inside == 0) stretches.append({&*z, leftFirst, rightLast, 0, -1});
+            else stretches.append({&*z, leftFirst, floorInt(c.x() - inside - 0.5), ceilInt(c.x() + inside - 0.5), rightLast});
+            if (leftFirst < _clip.left() && rightLast > _clip.right()) break;
+            inside = outside;
+        }
+        for (qsizetype i = stretches.size() - 1; i >= 0; --i) paint(*stretches[i].zone, stretches[i].first, stretches[i].last);
+        for (const Stretch &t : stretches) paint(*t.zone, t.rightFirst, t.rightLast);
+    }
+    return true;
+}
+
+void ShapeFill::strokeRoute(const Route &route, const QList<RoutePen> &pens) const {
+    if (_route(route, pens)) return;
+    for (const RoutePen &pen : pens) {
+        QList<QPolygonF> parts;
+        for (const QLineF &run : route.runs) parts.append(shapes::polylineStroke({run.p1(), run.p2()}, pen.width, _scale));
+        for (const Route::Arc &a : route.arcs)
+            parts.append(shapes::arcBand(a.center, a.radius, a.a0, a.a1, pen.width, true, _scale));
+        fill(parts, pen.color);
+    }
+}
+
+bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
+    const double s = _uniformScale();
+    if (s == 0) return false;
+    // Each pen's reach beyond the line and its coverage cap, as for arcs.
+    struct Ink {
+        float reach, thin;
+        Blender blender;
+    };
+    QVarLengthArray<Ink, 4> inks;
+    double reach = 0; // the widest pen's
+    for (const RoutePen &pen : pens) {
+        const double half = pen.width * s / 2;
+        if (pen.color.alpha() == 0 || !(half > 0) || !std::isfinite(half)) continue;
+        inks.append({float(half + 0.5), float(2 * half), Blender::of(pen.color, _p.opacity(), _opaqueBits)});
+        reach = std::max(reach, half + 0.5);
+    }
+    // A straight run in device pixels: from a along u for length, n across
+    // it; rows from top to bottom come within reach.
+    struct Run {
+        QPointF a, u, n;
+        double length, top, bottom;
+    };
+    const QTransform t = _p.deviceTransform();
+    QVarLengthArray<Run, 4> runs;
+    QVarLengthArray<ArcRows, 4> arcs;
+    QVarLengthArray<std::pair<double, double>, 4> arcRows; // from top to bottom within reach
+    double high = inf, low = -inf;
+    for (const QLineF &line : route.runs) {
+        const QPointF a = t.map(line.p1()), b = t.map(line.p2());
+        if (!finite(a) || !finite(b)) continue;
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        const QPointF u = length > 0 ? (b - a) / length : QPointF(1, 0);
+        runs.append({a, u, QPointF(-u.y(), u.x()), length, std::min(a.y(), b.y()) - reach, std::max(a.y(), b.y()) + reach});
+        high = std::min(high, runs.last().top);
+        low = std::max(low, runs.last().bottom);
+    }
+    for (const Route::Arc &arc : route.arcs) {
+        const double lo = std::min(arc.a0, arc.a1), span = std::min(std::abs(arc.a1 - arc.a0), 360.0);
+        const QPointF c = t.map(arc.center);
+        const double R = arc.radius * s;
+        if (!(span > 0) || !std::isfinite(lo) || !finite(c) || !std::isfinite(R)) continue;
+        // Circles too large to step through keep the polygons.
+        if (std::abs(R) + reach > 1e5) return false;
+        arcs.append(ArcRows(c, std::abs(R), lo, span));
+        const auto [top, bottom] = arcs.last().rows(reach);
+        arcRows.append({top, bottom});
+        high = std::min(high, top);
+        low = std::max(low, bottom);
+    }
+    // Pieces are told apart by a bit each.
+    if (runs.size() + arcs.size() > 32) return false;
+    if (inks.isEmpty() || high > low) return true;
+
+    // The x (device) along row y within reach of a run.
+    const auto runRange = [&](const Run &r, double y) {
+        const double dy = y - r.a.y(), dyb = dy - r.u.y() * r.length;
+        // Within reach of the line through the run, and level with it.
+        const Range band = solve(r.n.x(), dy * r.n.y(), -reach, reach), along = solve(r.u.x(), dy * r.u.y(), 0, r.length);
+        Range x{std::max(band.from, along.from), std::min(band.to, along.to)};
+        // Round ends.
+        for (const auto &[ex, ey] : {std::pair(0.0, dy), std::pair(r.u.x() * r.length, dyb)})
+            if (std::abs(ey) < reach) {
+                const double half = std::sqrt(reach * reach - ey * ey);
+                x = x.hull({ex - half, ex + half});
+            }
+        return Range{x.from + r.a.x(), x.to + r.a.x()};
+    };
+    // Distances of the four pixels from column x on to the pieces flagged in `which`.
+    const auto distance = [&](int x, double y, quint32 which) {
+        const F4 px = F4::ramp(float(x) + 0.5f);
+        F4 d = float(inf);
+        for (; which; which &= which - 1) {
+            const int k = std::countr_zero(which);
+            if (k < runs.size()) {
+                const Run &r = runs[k];
+                const F4 dx = px - float(r.a.x());
+                const float dy = float(y - r.a.y());
+                const F4 along = max(min(dx * float(r.u.x()) + dy * float(r.u.y()), float(r.length)), 0.0f);
+                const F4 ex = dx - along * float(r.u.x()), ey = F4(dy) - along * float(r.u.y());
+                d = min(d, sqrt(ex * ex + ey * ey));
+                continue;
+            }
+            const ArcRows &a = arcs[k - runs.size()];
+            const F4 rx = px - float(a.c.x());
+            const float ry = float(y - a.c.y());
+            const F4 ring = abs(sqrt(rx * rx + ry * ry) - float(a.R));
+            if (a.whole) {
+                d = min(d, ring);
+                continue;
+            }
+            // Off the arc's ends the nearest point is an end.
+            const F4 in0 = rx * float(a.n0.x()) + ry * float(a.n0.y()), in1 = rx * float(a.n1.x()) + ry * float(a.n1.y());
+            const F4 dx0 = rx - float(a.e0.x()), dx1 = rx - float(a.e1.x());
+            const float dy0 = ry - float(a.e0.y()), dy1 = ry - float(a.e1.y());
+            const F4 end = sqrt(min(dx0 * dx0 + dy0 * dy0, dx1 * dx1 + dy1 * dy1));
+            d = min(d, pick(a.wide ? max(in0, in1) : min(in0, in1), ring, end));
+        }
+        return d;
+    };
+
+    // Columns of a row, and the pieces within reach of them.
+    struct Columns {
+        int first, last;
+        quint32 pieces;
+    };
+    const int top = std::max(int(std::floor(high)), _clip.top());
+    const int bottom = std::min(int(std::ceil(low)), _clip.bottom() + 1);
+    QVarLengthArray<Columns, 16> row;
+    for (int y = top; y < bottom; ++y) {
+        const double yc = y + 0.5;
+        row.clear();
+        // Pixels whose centres lie within the range.
+        const auto add = [&](Range r, int piece) {
+            const int first = std::max(ceilInt(r.from - 0.5), _clip.left());
+            const int last = std::min(floorInt(r.to - 0.5), _clip.right());
+            if (first <= last) row.append({first, last, 1u << piece});
+        };
+        for (qsizetype k = 0; k < runs.size(); ++k)
+            if (runs[k].top < yc && yc < runs[k].bottom) add(runRange(runs[k], yc), int(k));
+        for (qsizetype k = 0; k < arcs.size(); ++k) {
+            const ArcRows &a = arcs[k];
+            const double y = yc - a.c.y();
+            if (yc <= arcRows[k].first || yc >= arcRows[k].second) continue;
+            Ranges<8> r;
+            a.pieces(r, y, a.R + reach, std::max(a.R - reach, 0.0), 0);
+            a.ends(r, y, reach);
+            for (int i = 0; i < r.n; ++i) add({r.r[i].from + a.c.x(), r.r[i].to + a.c.x()}, int(runs.size() + k));
+        }
+        if (row.isEmpty()) continue;
+        // Overlapping columns go as one, near all the pieces of either.
+        std::sort(row.begin(), row.end(), [](const Columns &u, const Columns &v) { return u.first < v.first; });
+        qsizetype n = 0;
+        for (const Columns &c : row) {
+            if (n > 0 && c.first <= row[n - 1].last + 1) {
+                row[n - 1].last = std::max(row[n - 1].last, c.last);
+                row[n - 1].pieces |= c.pieces;
+            } else {
+                row[n++] = c;
+            }
+        }
+        quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
+        // The line runs on into rows that the image's size keeps far from
+        // the cache: they are fetched a few rows ahead.
+        if (y + 8 < bottom)
+            for (qsizetype i = 0; i < n; ++i) __builtin_prefetch(line + 8 * _stride / 4 + row[i].first, 1);
+        for (qsizetype i = 0; i < n; ++i)
+            for (int x = row[i].first; x <= row[i].last; x += 4) {
+                const F4 d = distance(x, yc, row[i].pieces);
+                const int count = std::min(row[i].last - x + 1, 4);
+                for (const Ink &ink : inks)
+                    if (const quint32 l = levels(min(ink.reach - d, ink.thin)))
+                        ink.blender.quad(line + x, count, l, x + 4 <= _width);
+            }
     }
     return true;
 }
@@ -879,7 +1291,7 @@ void ShapeFill::fill(const CoverageMask &mask, QPoint offset, const QColor &colo
             const int n = std::min(to - x, 4);
             quint32 levels = 0;
             std::memcpy(&levels, coverage + x, size_t(n));
-            if (levels) blender.quad(line + x, n, qFromLittleEndian(levels));
+            if (levels) blender.quad(line + x, n, qFromLittleEndian(levels), at.x() + x + 4 <= _width);
         }
     }
 }

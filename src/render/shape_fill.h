@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QLineF>
 #include <QList>
 #include <QPair>
 #include <QPoint>
@@ -22,6 +23,29 @@ struct CoverageMask {
     int height = 0;
     QByteArray coverage;        // height rows of width bytes, 0…255
     QList<QPair<int, int>> ink; // per row, the columns from which to which it is not empty
+};
+
+// A ring about a centre from radius inner to outer; a disc when inner is 0.
+struct Ring {
+    double inner, outer;
+    QColor color;
+};
+
+// A line of straight runs and circular arcs (angles as for
+// ShapeFill::fillArc), whose pieces may meet or cross.
+struct Route {
+    struct Arc {
+        QPointF center;
+        double radius, a0, a1;
+    };
+    QList<QLineF> runs;
+    QList<Arc> arcs;
+};
+
+// A pen to draw a route with.
+struct RoutePen {
+    double width;
+    QColor color;
 };
 
 // Fills shapes given as polygons, the way the view painters draw nearly all
@@ -62,6 +86,20 @@ public:
     // terms as the rounded rectangle.
     void fillArc(QPointF c, double r, double a0, double a1, double width, bool roundCaps, const QColor &color) const;
 
+    // Fills rings and discs about one centre, each over the ones before, on
+    // the terms fillArc has for whole circles. Straight into an image that is
+    // only scaled alike both ways and moved, it is one pass over the rows:
+    // between the radii where some ring's edge passes, every pixel has the
+    // same colour.
+    void fillRings(QPointF c, const QList<Ring> &rings) const;
+
+    // Strokes the route with each pen in turn (a faint wide glow, then the
+    // line on it, say), with round caps and joins. Where its pieces meet or
+    // cross nothing is blended twice: straight into an image that is only
+    // scaled alike both ways and moved, each pixel's coverage comes from its
+    // distance to the nearest piece, one pass for all the pens.
+    void strokeRoute(const Route &route, const QList<RoutePen> &pens) const;
+
     // Whether fills go straight into an image's pixels, where masks can be blended.
     bool direct() const;
     // The mask of contours given in device pixels, filled by the winding rule.
@@ -74,6 +112,8 @@ private:
     // The rounded rectangle's fill (width 0) or pen band; false when it must go as polygons.
     bool _roundedRect(const QRectF &rect, double radius, double width, const QColor &color) const;
     bool _arc(QPointF c, double r, double a0, double a1, double width, bool roundCaps, const QColor &color) const;
+    bool _route(const Route &route, const QList<RoutePen> &pens) const;
+    bool _rings(QPointF c, const QList<Ring> &rings) const;
     // The device scale when the painter only scales alike both ways and
     // moves, straight into an image; else 0.
     double _uniformScale() const;
@@ -81,6 +121,7 @@ private:
     QPainter &_p;
     uchar *_bits = nullptr; // the image's pixels, written directly when set
     qsizetype _stride = 0;
+    int _width = 0; // pixels in a row
     quint32 _opaqueBits = 0; // alpha forced on in an image without it
     QRect _clip;              // the device pixels a fill may change
     QRectF _visible;
