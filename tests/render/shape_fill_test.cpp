@@ -48,6 +48,13 @@ int pixelsApart(const QImage &a, const QImage &b) {
     return apart;
 }
 
+int pixelsDiffering(const QImage &a, const QImage &b, int by) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y))) > by;
+    return n;
+}
+
 double ink(const QImage &img) {
     double sum = 0;
     for (int y = 0; y < img.height(); ++y)
@@ -197,6 +204,82 @@ TEST(ShapeFill, ArcsFromTheDistanceMatchTheirBands) {
         const QImage fast = paint(true), band = paint(false);
         EXPECT_LE(worstDifference(fast, band), 32) << k.r << ' ' << k.a0 << ' ' << k.a1;
         EXPECT_NEAR(ink(fast) / ink(band), 1, 0.01) << k.r << ' ' << k.a0 << ' ' << k.a1;
+    }
+}
+
+TEST(ShapeFill, RoutesFromTheDistanceMatchTheirPolygons) {
+    // A route stroked straight into the image, each pen from the pixels'
+    // distance to the nearest piece, covers what its pieces' polygons cover
+    // filled as one shape per pen: where the pieces meet or cross, the faint
+    // glow is blended once.
+    const QPointF c(150, 150);
+    struct RouteCase {
+        Route route;
+        double zoom;
+    };
+    const RouteCase cases[] = {
+        // Out from one ring, along the circle between, in to the next.
+        {{{{polar(c, 60, 40), polar(c, 90, 40)}, {polar(c, 90, 130), polar(c, 112, 130)}}, {{c, 90, 40, 130}}}, 1},
+        // The same the other way round, and zoomed out to thin lines.
+        {{{{polar(c, 60, 130), polar(c, 90, 130)}, {polar(c, 90, 40), polar(c, 112, 40)}}, {{c, 90, 130, 40}}}, 0.4},
+        // Runs crossing each other, and a stub of no length.
+        {{{{{20, 150}, {280, 150}}, {{150, 20}, {150, 280}}, {{60, 60}, {60, 60}}}, {}}, 1},
+        // More than half a turn.
+        {{{}, {{c, 100, 30, 300}}}, 1},
+    };
+    const QList<RoutePen> pens{{5, QColor(255, 255, 255, 60)}, {1.2, Qt::white}};
+    for (const RouteCase &k : cases) {
+        const auto paint = [&](bool fast) {
+            return draw({300, 300}, k.zoom, [&](QPainter &p) {
+                p.translate(QPointF(150, 150) / k.zoom - c);
+                const ShapeFill f(p);
+                if (fast) {
+                    f.strokeRoute(k.route, pens);
+                    return;
+                }
+                for (const RoutePen &pen : pens) {
+                    QList<QPolygonF> parts;
+                    for (const QLineF &run : k.route.runs)
+                        parts.append(shapes::polylineStroke({run.p1(), run.p2()}, pen.width, f.scale()));
+                    for (const Route::Arc &a : k.route.arcs)
+                        parts.append(shapes::arcBand(a.center, a.radius, a.a0, a.a1, pen.width, true, f.scale()));
+                    f.fill(parts, pen.color);
+                }
+            });
+        };
+        const QImage fast = paint(true), polygons = paint(false);
+        // Inside a corner, or where runs cross, a pixel near two pieces
+        // takes the coverage of the nearer one only: a shade light there.
+        EXPECT_LE(pixelsDiffering(fast, polygons, 32), 4) << k.zoom;
+        EXPECT_LE(worstDifference(fast, polygons), 80) << k.zoom;
+        EXPECT_NEAR(ink(fast) / ink(polygons), 1, 0.02) << k.zoom;
+    }
+}
+
+TEST(ShapeFill, RingsMatchTheirBands) {
+    // Rings and discs filled in one pass over the rows match the same drawn
+    // one after another as polygons: a grey disc, a translucent ring on it
+    // with an edge of a pixel, and a small disc over the middle.
+    const QColor grey(150, 150, 150), veil(255, 255, 255, 100);
+    const QList<Ring> rings{{0, 130, grey}, {60, 80, veil}, {79.5, 80.5, Qt::white}, {0, 20, Qt::black}};
+    for (const double zoom : {1.0, 0.4, 2.5}) {
+        const QPointF c = QPointF(150, 150) / zoom;
+        const auto paint = [&](bool fast) {
+            return draw({300, 300}, zoom, [&](QPainter &p) {
+                const ShapeFill f(p);
+                if (fast) {
+                    f.fillRings(c, rings);
+                    return;
+                }
+                for (const Ring &r : rings)
+                    f.fill(r.inner > 0 ? shapes::arcBand(c, (r.inner + r.outer) / 2, 0, 360, r.outer - r.inner, false, f.scale())
+                                       : shapes::disc(c, r.outer, f.scale()),
+                           r.color);
+            });
+        };
+        const QImage fast = paint(true), polygons = paint(false);
+        EXPECT_LE(worstDifference(fast, polygons), 32) << zoom;
+        EXPECT_NEAR(ink(fast) / ink(polygons), 1, 0.01) << zoom;
     }
 }
 
