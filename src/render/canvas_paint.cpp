@@ -109,6 +109,9 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     const bool direct = format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
     const int threads = direct ? std::clamp(QThread::idealThreadCount(), 1, maxHelpers + 1) : 1;
     const int strips = std::min(threads, rows);
+    // An opaque background over every pixel leaves nothing of what was there.
+    const bool covered = qAlpha(input.tokens.canvasBg) == 255 && size.width() * ratio >= image.width()
+                         && size.height() * ratio >= rows;
     const std::vector<double> cuts = stripCuts().get(strips);
     std::vector<double> seconds(size_t(strips), 0.0);
     std::atomic<int> next = 0;
@@ -120,7 +123,7 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
             const int bottom = int(std::lround(rows * cuts[size_t(k) + 1]));
             // The strip's rows of the image, as an image of their own.
             QImage strip(bits + top * stride, image.width(), bottom - top, stride, format);
-            strip.fill(Qt::transparent);
+            if (!covered) strip.fill(Qt::transparent);
             strip.setDevicePixelRatio(ratio);
             QPainter painter(&strip);
             painter.setRenderHint(QPainter::Antialiasing);
