@@ -913,6 +913,8 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
     }
     if (inks.isEmpty()) return true;
     std::sort(radii.begin(), radii.end());
+    // Circles too large to step through keep the polygons.
+    if (radii.last() > 1e5) return false;
     radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
     // Between neighbouring radii each ring covers a pixel whole, or nothing,
     // or in part. A zone without parts is one colour, the rings over each
@@ -1087,6 +1089,8 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
     for (const QLineF &line : route.runs) {
         const QPointF a = t.map(line.p1()), b = t.map(line.p2());
         if (!finite(a) || !finite(b)) continue;
+        // Pixels are measured from the ends in floats: ends too far away keep the polygons.
+        if (std::max({std::abs(a.x()), std::abs(a.y()), std::abs(b.x()), std::abs(b.y())}) > 1e5) return false;
         const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
         const QPointF u = length > 0 ? (b - a) / length : QPointF(1, 0);
         runs.append({a, u, QPointF(-u.y(), u.x()), length, std::min(a.y(), b.y()) - reach, std::max(a.y(), b.y()) + reach});
