@@ -359,6 +359,7 @@ struct F4 {
     friend F4 sqrt(F4 a) { return F4(_mm_sqrt_ps(a.v)); }
     friend F4 clamp01(F4 a) { return F4(_mm_min_ps(_mm_max_ps(a.v, _mm_setzero_ps()), _mm_set1_ps(1))); }
     float first() const { return _mm_cvtss_f32(v); }
+    friend bool allAtLeast0(F4 a) { return _mm_movemask_ps(_mm_cmpge_ps(a.v, _mm_setzero_ps())) == 0xf; }
     // a where test ≥ 0, else b.
     friend F4 pick(F4 test, F4 a, F4 b) {
         const __m128 m = _mm_cmpge_ps(test.v, _mm_setzero_ps());
@@ -390,6 +391,7 @@ struct F4 {
     friend F4 sqrt(F4 a) { return each([&](int i) { return std::sqrt(a.v[i]); }); }
     friend F4 clamp01(F4 a) { return each([&](int i) { return std::clamp(a.v[i], 0.0f, 1.0f); }); }
     float first() const { return v[0]; }
+    friend bool allAtLeast0(F4 a) { return std::all_of(a.v.begin(), a.v.end(), [](float x) { return x >= 0; }); }
     friend F4 pick(F4 test, F4 a, F4 b) { return each([&](int i) { return test.v[i] >= 0 ? a.v[i] : b.v[i]; }); }
     friend quint32 levels(F4 a) {
         quint32 r = 0;
@@ -506,12 +508,19 @@ struct Range {
     }
 };
 
-// The x for which lo ≤ k·x + c ≤ hi.
-Range solve(double k, double c, double lo, double hi) {
-    if (std::abs(k) < 1e-12) return lo <= c && c <= hi ? Range{-inf, inf} : Range{inf, -inf};
-    const double u = (lo - c) / k, v = (hi - c) / k;
-    return {std::min(u, v), std::max(u, v)};
-}
+// k·x + c for x along a row, to find where it lies between bounds; the
+// division is done once for all the rows.
+struct Linear {
+    double k = 0, inverse = 0;
+    Linear() = default;
+    explicit Linear(double slope) : k(slope), inverse(std::abs(slope) < 1e-12 ? 0 : 1 / slope) {}
+    // The x for which lo ≤ k·x + c ≤ hi.
+    Range between(double c, double lo, double hi) const {
+        if (inverse == 0) return lo <= c && c <= hi ? Range{-inf, inf} : Range{inf, -inf};
+        const double u = (lo - c) * inverse, v = (hi - c) * inverse;
+        return {std::min(u, v), std::max(u, v)};
+    }
+};
 
 // Ranges along a row, sorted by their start; at most N of them.
 template <int N> struct Ranges {
@@ -535,6 +544,7 @@ struct ArcRows {
     bool whole = false, wide = false;
     QPointF n0, n1; // across each end ray from the centre, into the arc
     QPointF e0, e1; // the ends, from the centre
+    Linear side0, side1; // x·n.x along a row
 
     ArcRows() = default;
     ArcRows(QPointF centre, double radius, double from, double degrees)
@@ -544,6 +554,8 @@ struct ArcRows {
         n1 = QPointF(u1.y(), -u1.x());
         e0 = u0 * R;
         e1 = u1 * R;
+        side0 = Linear(n0.x());
+        side1 = Linear(n1.x());
     }
 
     // The device rows from which to which anything lies within reach of the
@@ -570,7 +582,7 @@ struct ArcRows {
             return;
         }
         // The side of each end ray that holds the arc: x·n.x + y·n.y ≥ −m.
-        const Range h0 = solve(n0.x(), y * n0.y(), -m, inf), h1 = solve(n1.x(), y * n1.y(), -m, inf);
+        const Range h0 = side0.between(y * n0.y(), -m, inf), h1 = side1.between(y * n1.y(), -m, inf);
         for (int i = 0; i < rings; ++i) {
             if (wide) {
                 out.add(ring[i], h0);
@@ -846,7 +858,8 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
         Ranges<6> shape, full;
         arc.pieces(shape, yc, outer, std::max(inner, 0.0), 0.5);
         if (roundCaps) arc.ends(shape, yc, reach);
-        if (fullOuter > std::abs(yc)) arc.pieces(full, yc, fullOuter, std::max(fullInner, 0.0), -0.5);
+        // A pen of a pixel or two is all edge: no run of whole coverage is worth finding.
+        if (pen >= 1.5 && fullOuter > std::abs(yc)) arc.pieces(full, yc, fullOuter, std::max(fullInner, 0.0), -0.5);
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
         const float fy = float(yc);
         const auto edge = [&](int from, int to) {
@@ -1080,6 +1093,7 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
     struct Run {
         QPointF a, u, n;
         double length, top, bottom;
+        Linear across, along; // x·n.x and x·u.x along a row
     };
     const QTransform t = _p.deviceTransform();
     QVarLengthArray<Run, 4> runs;
@@ -1093,7 +1107,8 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
         if (std::max({std::abs(a.x()), std::abs(a.y()), std::abs(b.x()), std::abs(b.y())}) > 1e5) return false;
         const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
         const QPointF u = length > 0 ? (b - a) / length : QPointF(1, 0);
-        runs.append({a, u, QPointF(-u.y(), u.x()), length, std::min(a.y(), b.y()) - reach, std::max(a.y(), b.y()) + reach});
+        runs.append({a, u, QPointF(-u.y(), u.x()), length, std::min(a.y(), b.y()) - reach, std::max(a.y(), b.y()) + reach,
+                     Linear(-u.y()), Linear(u.x())});
         high = std::min(high, runs.last().top);
         low = std::max(low, runs.last().bottom);
     }
@@ -1118,7 +1133,7 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
     const auto runRange = [&](const Run &r, double y) {
         const double dy = y - r.a.y(), dyb = dy - r.u.y() * r.length;
         // Within reach of the line through the run, and level with it.
-        const Range band = solve(r.n.x(), dy * r.n.y(), -reach, reach), along = solve(r.u.x(), dy * r.u.y(), 0, r.length);
+        const Range band = r.across.between(dy * r.n.y(), -reach, reach), along = r.along.between(dy * r.u.y(), 0, r.length);
         Range x{std::max(band.from, along.from), std::min(band.to, along.to)};
         // Round ends.
         for (const auto &[ex, ey] : {std::pair(0.0, dy), std::pair(r.u.x() * r.length, dyb)})
@@ -1153,10 +1168,15 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
             }
             // Off the arc's ends the nearest point is an end.
             const F4 in0 = rx * float(a.n0.x()) + ry * float(a.n0.y()), in1 = rx * float(a.n1.x()) + ry * float(a.n1.y());
+            const F4 within = a.wide ? max(in0, in1) : min(in0, in1);
+            if (allAtLeast0(within)) {
+                d = min(d, ring);
+                continue;
+            }
             const F4 dx0 = rx - float(a.e0.x()), dx1 = rx - float(a.e1.x());
             const float dy0 = ry - float(a.e0.y()), dy1 = ry - float(a.e1.y());
             const F4 end = sqrt(min(dx0 * dx0 + dy0 * dy0, dx1 * dx1 + dy1 * dy1));
-            d = min(d, pick(a.wide ? max(in0, in1) : min(in0, in1), ring, end));
+            d = min(d, pick(within, ring, end));
         }
         return d;
     };
@@ -1166,9 +1186,9 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
         int first, last;
         quint32 pieces;
     };
-    const int top = std::max(int(std::floor(high)), _clip.top());
-    const int bottom = std::min(int(std::ceil(low)), _clip.bottom() + 1);
-    QVarLengthArray<Columns, 16> row;
+    const int top = std::max(floorInt(high), _clip.top());
+    const int bottom = std::min(ceilInt(low), _clip.bottom() + 1);
+    std::vector<Columns> row; // kept from row to row, with its room
     for (int y = top; y < bottom; ++y) {
         const double yc = y + 0.5;
         row.clear();
@@ -1176,7 +1196,7 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
         const auto add = [&](Range r, int piece) {
             const int first = std::max(ceilInt(r.from - 0.5), _clip.left());
             const int last = std::min(floorInt(r.to - 0.5), _clip.right());
-            if (first <= last) row.append({first, last, 1u << piece});
+            if (first <= last) row.push_back({first, last, 1u << piece});
         };
         for (qsizetype k = 0; k < runs.size(); ++k)
             if (runs[k].top < yc && yc < runs[k].bottom) add(runRange(runs[k], yc), int(k));
@@ -1189,7 +1209,7 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
             a.ends(r, y, reach);
             for (int i = 0; i < r.n; ++i) add({r.r[i].from + a.c.x(), r.r[i].to + a.c.x()}, int(runs.size() + k));
         }
-        if (row.isEmpty()) continue;
+        if (row.empty()) continue;
         // Overlapping columns go as one, near all the pieces of either.
         std::sort(row.begin(), row.end(), [](const Columns &u, const Columns &v) { return u.first < v.first; });
         qsizetype n = 0;
