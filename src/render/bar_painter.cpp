@@ -80,12 +80,6 @@ constexpr double glowWidth = 5;
 QPen linePen(const QColor &c, double width) { return QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin); }
 
 // One device pixel at any zoom.
-QPen hairline(const QColor &c) {
-    QPen pen(c, 0);
-    pen.setCosmetic(true);
-    return pen;
-}
-
 } // namespace
 
 // ---- Frame ----
@@ -127,13 +121,10 @@ void BarPainter::_phaseBand(const ShapeFill &f, const BarLayout &l) const {
     for (const PhaseZone &z : _phaseZones()) {
         const double x0 = l.xFor(z.startAngle);
         const double w = std::max(l.xFor(z.endAngle) - x0, look::zoneMinWidth);
-        const QPolygonF band =
-            shapes::roundedRect(QRectF(QPointF(x0, zoneBandTop), QPointF(x0 + w, zoneBandBottom)), look::zoneRadius,
-                                   f.scale());
-        f.fill(band, fill);
-        f.painter().setPen(hairline(color(t.lineStrong)));
-        f.painter().setBrush(Qt::NoBrush);
-        f.painter().drawPolygon(band);
+        const QRectF band(QPointF(x0, zoneBandTop), QPointF(x0 + w, zoneBandBottom));
+        f.fillRoundedRect(band, look::zoneRadius, fill);
+        // A hairline: one device pixel at any zoom.
+        f.strokeRoundedRect(band, look::zoneRadius, 1 / f.scale(), color(t.lineStrong));
         if (w > look::zoneNameMinWidth)
             _textClipped(f.painter(), z.name, QPointF(x0 + w / 2, zoneNameY), color(t.muted),
                          w - look::zoneNamePadding);
