@@ -511,9 +511,9 @@ struct Range {
 // k·x + c for x along a row, to find where it lies between bounds; the
 // division is done once for all the rows.
 struct Linear {
-    double k = 0, inverse = 0;
+    double inverse = 0; // of k; 0 when k is
     Linear() = default;
-    explicit Linear(double slope) : k(slope), inverse(std::abs(slope) < 1e-12 ? 0 : 1 / slope) {}
+    explicit Linear(double k) : inverse(std::abs(k) < 1e-12 ? 0 : 1 / k) {}
     // The x for which lo ≤ k·x + c ≤ hi.
     Range between(double c, double lo, double hi) const {
         if (inverse == 0) return lo <= c && c <= hi ? Range{-inf, inf} : Range{inf, -inf};
