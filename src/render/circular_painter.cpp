@@ -269,7 +269,7 @@ void CircularPainter::_phaseRing(const Frame &f) const {
         for (const auto &[from, to] : splitArcs(z.startAngle, z.endAngle))
             f.strokeArc(R, from, to, color(zc, 0.85), dial::phaseWidth);
         const double span = std::clamp(z.endAngle - z.startAngle, 0.0, 360.0);
-        _arcLabel(f, f.c(), z.name, color(_in.tokens.onBar), R, mod360((z.startAngle + z.endAngle) / 2), 11,
+        _arcLabel(f, f.c(), [&] { return z.name; }, color(_in.tokens.onBar), R, mod360((z.startAngle + z.endAngle) / 2), 11,
                   std::max(span / 360 * 2 * std::numbers::pi * R - 10, 22.0));
         for (double a : {z.startAngle, z.endAngle})
             _dashed(f, polar(f.c(), R - dial::phaseMarkHalf, a), polar(f.c(), R + dial::phaseMarkHalf, a),
@@ -337,11 +337,12 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
         f.fill.strokeRoute(path, pens);
     }
     _arrow(f, tip, direction, col);
-    _arcLabel(f, c, depLabel(dep), col, labelR, labelAngle, 10,
+    _arcLabel(f, c, [&] { return depLabel(dep); }, col, labelR, labelAngle, 10,
               std::clamp(2 * std::numbers::pi * labelR * 0.9, 40.0, 200.0));
-    if (critical) {
-        const QPointF badge = polar(c, labelR, labelAngle) - QPointF(dial::badgeShift, 0);
-        f.fill.fill(shapes::disc(badge, 7, f.fill.scale()), color(_in.tokens.critical));
+    constexpr double badgeRadius = 7;
+    if (const QPointF badge = polar(c, labelR, labelAngle) - QPointF(dial::badgeShift, 0);
+        critical && f.shows(badge, badgeRadius + 1)) {
+        f.fill.fill(shapes::disc(badge, badgeRadius, f.fill.scale()), color(_in.tokens.critical));
         _text(f, QStringLiteral("★"), badge, color(_in.tokens.onCritical), 9, 700);
     }
 }
@@ -370,7 +371,8 @@ void CircularPainter::_actionArcs(const Frame &f, const Action &action, int numb
             f.strokeArc(r + w / 2 + dial::selectionGap, from, to, color(_in.tokens.accent), 1.6);
 
     const double visible = std::clamp(wraps ? 360 - action.startAngle : action.durationAngle, 0.0, 360.0);
-    _arcLabel(f, f.c(), QStringLiteral("%1. %2 %3").arg(number).arg(action.id, action.name), color(_in.tokens.onBar),
+    _arcLabel(f, f.c(), [&] { return QStringLiteral("%1. %2 %3").arg(number).arg(action.id, action.name); },
+              color(_in.tokens.onBar),
               r, action.startAngle + action.durationAngle / 2, 11,
               std::max(2 * std::numbers::pi * r * visible / 360 - 12, 20.0));
 }
@@ -424,7 +426,8 @@ void CircularPainter::_text(const Frame &f, const QString &text, QPointF point, 
     drawText(f.painter, text, point, color, size, weight, TextAlign::center);
 }
 
-void CircularPainter::_arcLabel(const Frame &f, QPointF c, const QString &text, const QColor &color, double radius,
+template <typename Text>
+void CircularPainter::_arcLabel(const Frame &f, QPointF c, const Text &text, const QColor &color, double radius,
                                 double angle, double size, double maxWidth) const {
     const QPointF p = polar(c, radius, angle);
     if (!f.shows(p, maxWidth / 2 + size)) return;
@@ -434,7 +437,7 @@ void CircularPainter::_arcLabel(const Frame &f, QPointF c, const QString &text, 
     f.painter.save();
     f.painter.translate(p);
     f.painter.rotate(angle + (flipped ? 180 : 0));
-    fillText(f.fill, elided(f.painter, text, size, 700, maxWidth), {0, 0}, color, size, 700, TextAlign::center);
+    fillText(f.fill, elided(f.painter, text(), size, 700, maxWidth), {0, 0}, color, size, 700, TextAlign::center);
     f.painter.restore();
 }
 

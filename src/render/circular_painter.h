@@ -39,7 +39,9 @@ private:
 
     void _text(const Frame &f, const QString &text, QPointF point, const QColor &color, double size,
                int weight = 400) const;
-    void _arcLabel(const Frame &f, QPointF c, const QString &text, const QColor &color, double radius, double angle,
+    // A label along the circle; text() makes its text, only when it can show.
+    template <typename Text>
+    void _arcLabel(const Frame &f, QPointF c, const Text &text, const QColor &color, double radius, double angle,
                    double size, double maxWidth) const;
     void _dashed(const Frame &f, QPointF from, QPointF to, const QColor &color, double dash = 3) const;
     void _arrow(const Frame &f, QPointF tip, QPointF direction, const QColor &color, double headLength = 6,

@@ -604,6 +604,129 @@ struct ArcRows {
     }
 };
 
+// A ring in device pixels: its middle circle, half its width (0 for a
+// disc) and reach beyond its edges, as fillArc's pens have them.
+struct RingInk {
+    double R, half, reach;
+    quint32 color;          // premultiplied
+    float fR, freach, thin; // freach: for a disc, its edge and a half pixel
+
+    static RingInk of(double inner, double outer, quint32 color) {
+        const bool disc = inner == 0;
+        const double R = disc ? outer : (inner + outer) / 2, half = disc ? 0 : (outer - inner) / 2;
+        const double reach = disc ? 0.5 : half + 0.5;
+        return {R, half, reach, color, float(R), float(disc ? R + reach : reach), float(2 * half)};
+    }
+    bool operator==(const RingInk &) const = default;
+
+    // Coverage at distance rho from the centre.
+    F4 coverage(F4 rho) const { return half > 0 ? clamp01(min(freach - abs(rho - fR), thin)) : clamp01(freach - rho); }
+    // Whether it covers whole, in part or not at all the pixels at distance rho.
+    bool reaches(double rho) const { return (half > 0 ? std::abs(rho - R) : rho - R) < reach; }
+    bool whole(double rho) const { return (half > 0 ? std::abs(rho - R) : rho - R) <= half - 0.5; }
+};
+
+// Source over of premultiplied colours, in floats.
+struct Mix {
+    float r = 0, g = 0, b = 0, a = 0;
+    void over(quint32 c, float coverage) {
+        const float keep = 1 - qAlpha(c) / 255.0f * coverage;
+        r = qRed(c) * coverage + r * keep;
+        g = qGreen(c) * coverage + g * keep;
+        b = qBlue(c) * coverage + b * keep;
+        a = qAlpha(c) * coverage + a * keep;
+    }
+    quint32 argb() const {
+        const auto level = [](float v) { return quint32(std::clamp(int(v + 0.5f), 0, 255)); };
+        return level(a) << 24 | level(r) << 16 | level(g) << 8 | level(b);
+    }
+};
+
+// Between two distances from the centre each ring covers a pixel whole, or
+// nothing, or in part. A zone without parts is one colour, the rings over
+// each other. Zones with parts next to each other go as one; over a ring
+// that covers all of it whole and is opaque, their colour depends on the
+// distance alone, and is looked up.
+struct RingZone {
+    double inner, outer;
+    quint32 color = 0; // of the whole, premultiplied
+    bool solid = true;
+    QVarLengthArray<qsizetype, 4> parts;  // in a zone with parts, the rings that show
+    QVarLengthArray<qsizetype, 4> opaque; // rings covering it whole and opaque
+    std::vector<quint32> lookup;          // colours by distance, RingZones::steps to a pixel
+};
+
+struct RingZones {
+    static constexpr int steps = 64; // lookups per pixel of distance
+    std::vector<RingInk> inks;
+    quint32 opaqueBits = 0;
+    std::vector<RingZone> zones;
+
+    RingZones() = default;
+    RingZones(std::vector<RingInk> rings, quint32 bits) : inks(std::move(rings)), opaqueBits(bits) {
+        // Coverage runs from none to whole between these distances, and back.
+        std::vector<double> radii{0};
+        for (const RingInk &ink : inks) {
+            radii.push_back(std::max(ink.R - ink.reach, 0.0));
+            radii.push_back(ink.R + ink.reach);
+            if (ink.half > 0.5) {
+                radii.push_back(ink.R - (ink.half - 0.5));
+                radii.push_back(ink.R + (ink.half - 0.5));
+            }
+        }
+        std::sort(radii.begin(), radii.end());
+        radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+        std::vector<RingZone> parts(radii.size() - 1);
+        std::vector<Mix> mixes(parts.size());
+        for (size_t z = 0; z < parts.size(); ++z) parts[z].inner = radii[z], parts[z].outer = radii[z + 1];
+        // Each ring in turn, over the zones it reaches.
+        for (size_t k = 0; k < inks.size(); ++k) {
+            const RingInk &ink = inks[k];
+            const double nearest = ink.half > 0 ? std::max(ink.R - ink.reach, 0.0) : 0; // a disc reaches the centre
+            const auto from = std::upper_bound(radii.begin(), radii.end(), nearest) - radii.begin() - 1;
+            for (size_t z = size_t(std::max<qsizetype>(from, 0)); z < parts.size() && radii[z] < ink.R + ink.reach; ++z) {
+                const double mid = (radii[z] + radii[z + 1]) / 2;
+                if (!ink.reaches(mid)) continue;
+                RingZone &zone = parts[z];
+                const bool whole = ink.whole(mid);
+                zone.solid = zone.solid && whole;
+                zone.parts.append(qsizetype(k));
+                if (!whole) continue;
+                if (qAlpha(ink.color) == 255) zone.opaque.append(qsizetype(k));
+                mixes[z].over(ink.color, 1);
+            }
+        }
+        for (size_t z = 0; z < parts.size(); ++z) {
+            RingZone &zone = parts[z];
+            zone.color = mixes[z].argb();
+            if (zone.solid || zones.empty() || zones.back().solid) {
+                zones.push_back(std::move(zone));
+                continue;
+            }
+            RingZone &last = zones.back();
+            last.outer = zone.outer;
+            for (const qsizetype k : zone.parts)
+                if (!last.parts.contains(k)) last.parts.append(k);
+            std::sort(last.parts.begin(), last.parts.end());
+            last.opaque.erase(std::remove_if(last.opaque.begin(), last.opaque.end(),
+                                             [&](qsizetype k) { return !zone.opaque.contains(k); }),
+                              last.opaque.end());
+        }
+        for (RingZone &zone : zones) {
+            if (zone.solid || zone.opaque.isEmpty() || (zone.outer - zone.inner) * steps > 4096) continue;
+            // What lies under the last opaque ring does not show.
+            zone.parts.erase(zone.parts.begin(), std::find(zone.parts.begin(), zone.parts.end(), zone.opaque.last()));
+            zone.lookup.resize(size_t(std::ceil((zone.outer - zone.inner) * steps)) + 1);
+            for (size_t i = 0; i < zone.lookup.size(); ++i) {
+                const F4 rho = float(zone.inner + (double(i) + 0.5) / steps);
+                Mix mix;
+                for (const qsizetype k : zone.parts) mix.over(inks[size_t(k)].color, inks[size_t(k)].coverage(rho).first());
+                zone.lookup[i] = mix.argb() | opaqueBits;
+            }
+        }
+    }
+};
+
 // Hands one row's cells on as runs of pixels of one coverage (0…255) within
 // the clip's columns, clearing them.
 template <typename Span>
@@ -898,113 +1021,28 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
     if (s == 0) return false;
     const QPointF c = _p.deviceTransform().map(center);
     if (!finite(c)) return true;
-    // Each ring in device pixels: its middle circle, half its width (0 for a
-    // disc) and reach beyond its edges, as fillArc's pens have them.
-    struct Ink {
-        double R, half, reach;
-        quint32 color; // premultiplied
-        float fR, freach, thin; // freach: a disc's edge and a half pixel
-        // Coverage at distance rho from the centre.
-        F4 coverage(F4 rho) const {
-            return half > 0 ? clamp01(min(freach - abs(rho - fR), thin)) : clamp01(freach - rho);
-        }
-    };
-    QVarLengthArray<Ink, 128> inks;
-    QVarLengthArray<double, 512> radii{0};
+    std::vector<RingInk> inks;
+    inks.reserve(size_t(rings.size()));
     for (const Ring &r : rings) {
         const double inner = std::max(r.inner, 0.0) * s, outer = r.outer * s;
         if (r.color.alpha() == 0 || !(outer > inner) || !std::isfinite(outer)) continue;
-        const bool disc = inner == 0;
-        const double R = disc ? outer : (inner + outer) / 2, half = disc ? 0 : (outer - inner) / 2;
-        const double reach = disc ? 0.5 : half + 0.5;
-        inks.append({R, half, reach, Blender::of(r.color, _p.opacity(), 0).color, float(R),
-                     float(disc ? R + reach : reach), float(2 * half)});
-        // Coverage runs from none to whole between these radii, and back.
-        const double full = half - 0.5;
-        radii << std::max(R - reach, 0.0) << R + reach;
-        if (full > 0) radii << R - full << R + full;
+        // Circles too large to step through keep the polygons.
+        if (outer > 1e5) return false;
+        inks.push_back(RingInk::of(inner, outer, Blender::of(r.color, _p.opacity(), 0).color));
     }
-    if (inks.isEmpty()) return true;
-    std::sort(radii.begin(), radii.end());
-    // Circles too large to step through keep the polygons.
-    if (radii.last() > 1e5) return false;
-    radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
-    // Between neighbouring radii each ring covers a pixel whole, or nothing,
-    // or in part. A zone without parts is one colour, the rings over each
-    // other. Zones with parts next to each other go as one; over a ring that
-    // covers all of it whole and is opaque, their colour depends on the
-    // distance from the centre alone, and is looked up.
-    constexpr int steps = 64; // lookups per pixel of distance
-    struct Zone {
-        double inner, outer;
-        quint32 color = 0; // of the whole, premultiplied
-        bool solid = true;
-        QVarLengthArray<qsizetype, 4> parts;  // in a zone with parts, the rings that show
-        QVarLengthArray<qsizetype, 4> opaque; // rings covering it whole and opaque
-        std::vector<quint32> lookup;          // colours by distance, steps to a pixel
-    };
-    // Source over, premultiplied, in floats.
-    struct Mix {
-        float r = 0, g = 0, b = 0, a = 0;
-        void over(quint32 c, float coverage) {
-            const float keep = 1 - qAlpha(c) / 255.0f * coverage;
-            r = qRed(c) * coverage + r * keep;
-            g = qGreen(c) * coverage + g * keep;
-            b = qBlue(c) * coverage + b * keep;
-            a = qAlpha(c) * coverage + a * keep;
-        }
-        quint32 argb() const {
-            const auto level = [](float v) { return quint32(std::clamp(int(v + 0.5f), 0, 255)); };
-            return level(a) << 24 | level(r) << 16 | level(g) << 8 | level(b);
-        }
-    };
-    std::vector<Zone> zones;
-    for (qsizetype z = 0; z + 1 < radii.size(); ++z) {
-        const double mid = (radii[z] + radii[z + 1]) / 2;
-        Zone zone{radii[z], radii[z + 1]};
-        Mix mix;
-        for (qsizetype k = 0; k < inks.size(); ++k) {
-            const Ink &ink = inks[k];
-            const double d = ink.half > 0 ? std::abs(mid - ink.R) : mid - ink.R;
-            if (d >= ink.reach) continue;
-            const bool whole = d <= ink.half - 0.5;
-            zone.solid = zone.solid && whole;
-            zone.parts.append(k);
-            if (!whole) continue;
-            if (qAlpha(ink.color) == 255) zone.opaque.append(k);
-            mix.over(ink.color, 1);
-        }
-        zone.color = mix.argb();
-        if (!zone.solid && !zones.empty() && !zones.back().solid) {
-            Zone &last = zones.back();
-            last.outer = zone.outer;
-            for (const qsizetype k : zone.parts)
-                if (!last.parts.contains(k)) last.parts.append(k);
-            std::sort(last.parts.begin(), last.parts.end());
-            last.opaque.erase(std::remove_if(last.opaque.begin(), last.opaque.end(),
-                                             [&](qsizetype k) { return !zone.opaque.contains(k); }),
-                              last.opaque.end());
-        } else {
-            zones.push_back(std::move(zone));
-        }
-    }
-    for (Zone &zone : zones) {
-        if (zone.solid || zone.opaque.isEmpty() || (zone.outer - zone.inner) * steps > 4096) continue;
-        // What lies under the last opaque ring does not show.
-        zone.parts.erase(zone.parts.begin(), std::find(zone.parts.begin(), zone.parts.end(), zone.opaque.last()));
-        zone.lookup.resize(size_t(std::ceil((zone.outer - zone.inner) * steps)) + 1);
-        for (size_t i = 0; i < zone.lookup.size(); ++i) {
-            const F4 rho = float(zone.inner + (double(i) + 0.5) / steps);
-            Mix mix;
-            for (const qsizetype k : zone.parts) mix.over(inks[k].color, inks[k].coverage(rho).first());
-            zone.lookup[i] = mix.argb() | _opaqueBits;
-        }
-    }
-    const int top = std::max(floorInt(c.y() - radii.last()), _clip.top());
-    const int bottom = std::min(ceilInt(c.y() + radii.last()), _clip.bottom() + 1);
+    if (inks.empty()) return true;
+    // The zones depend on the rings alone: a painting thread keeps the last
+    // ones for the next paint, which mostly has the same dial.
+    static thread_local RingZones kept;
+    if (kept.inks != inks || kept.opaqueBits != _opaqueBits) kept = RingZones(std::move(inks), _opaqueBits);
+    const std::vector<RingInk> &ink = kept.inks;
+    const std::vector<RingZone> &zones = kept.zones;
+    const double outermost = zones.back().outer;
+    const int top = std::max(floorInt(c.y() - outermost), _clip.top());
+    const int bottom = std::min(ceilInt(c.y() + outermost), _clip.bottom() + 1);
     // A zone's pixels on a row: on the left (or through the middle), and on the right.
     struct Stretch {
-        const Zone *zone;
+        const RingZone *zone;
         int first, last, rightFirst, rightLast;
     };
     QVarLengthArray<Stretch, 256> stretches;
@@ -1012,7 +1050,7 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
         const double dy = y + 0.5 - c.y();
         const float fdy = float(dy);
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
-        const auto paint = [&](const Zone &zone, int first, int last) {
+        const auto paint = [&](const RingZone &zone, int first, int last) {
             first = std::max(first, _clip.left());
             last = std::min(last, _clip.right());
             if (first > last) return;
@@ -1024,7 +1062,7 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
             if (!zone.lookup.empty()) {
                 const int most = int(zone.lookup.size()) - 1;
                 for (int x = first; x <= last; ++x) {
-                    const float px = float(x) - cx, at = (std::sqrt(px * px + fdy * fdy) - inner) * steps;
+                    const float px = float(x) - cx, at = (std::sqrt(px * px + fdy * fdy) - inner) * RingZones::steps;
                     line[x] = zone.lookup[size_t(std::clamp(int(at), 0, most))];
                 }
                 return;
@@ -1034,15 +1072,15 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
                 const F4 px = F4::ramp(float(x) - cx);
                 const F4 rho = sqrt(px * px + fdy * fdy);
                 for (const qsizetype k : zone.parts)
-                    if (const quint32 l = levels(inks[k].coverage(rho)))
-                        Blender{inks[k].color, _opaqueBits}.quad(line + x, n, l, x + 4 <= _width);
+                    if (const quint32 l = levels(ink[size_t(k)].coverage(rho)))
+                        Blender{ink[size_t(k)].color, _opaqueBits}.quad(line + x, n, l, x + 4 <= _width);
             }
         };
         // Zones from the one holding the row's nearest point outwards: one
         // stretch through the middle, then one either side. They are painted
         // from left to right, the way memory runs.
         const double ady = std::abs(dy);
-        auto z = std::upper_bound(zones.begin(), zones.end(), ady, [](double v, const Zone &u) { return v < u.outer; });
+        auto z = std::upper_bound(zones.begin(), zones.end(), ady, [](double v, const RingZone &u) { return v < u.outer; });
         double inside = 0; // half the row's stretch within the zone's inner radius
         stretches.clear();
         for (; z != zones.end(); ++z) {
