@@ -359,6 +359,8 @@ struct F4 {
     friend F4 sqrt(F4 a) { return F4(_mm_sqrt_ps(a.v)); }
     friend F4 clamp01(F4 a) { return F4(_mm_min_ps(_mm_max_ps(a.v, _mm_setzero_ps()), _mm_set1_ps(1))); }
     float first() const { return _mm_cvtss_f32(v); }
+    // The lanes cut to whole numbers.
+    void truncated(int (&out)[4]) const { _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_cvttps_epi32(v)); }
     friend bool allAtLeast0(F4 a) { return _mm_movemask_ps(_mm_cmpge_ps(a.v, _mm_setzero_ps())) == 0xf; }
     // a where test ≥ 0, else b.
     friend F4 pick(F4 test, F4 a, F4 b) {
@@ -391,6 +393,9 @@ struct F4 {
     friend F4 sqrt(F4 a) { return each([&](int i) { return std::sqrt(a.v[i]); }); }
     friend F4 clamp01(F4 a) { return each([&](int i) { return std::clamp(a.v[i], 0.0f, 1.0f); }); }
     float first() const { return v[0]; }
+    void truncated(int (&out)[4]) const {
+        for (size_t i = 0; i < 4; ++i) out[i] = int(v[i]);
+    }
     friend bool allAtLeast0(F4 a) { return std::all_of(a.v.begin(), a.v.end(), [](float x) { return x >= 0; }); }
     friend F4 pick(F4 test, F4 a, F4 b) { return each([&](int i) { return test.v[i] >= 0 ? a.v[i] : b.v[i]; }); }
     friend quint32 levels(F4 a) {
@@ -1060,10 +1065,14 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
             }
             const float cx = float(c.x() - 0.5), inner = float(zone.inner);
             if (!zone.lookup.empty()) {
-                const int most = int(zone.lookup.size()) - 1;
-                for (int x = first; x <= last; ++x) {
-                    const float px = float(x) - cx, at = (std::sqrt(px * px + fdy * fdy) - inner) * RingZones::steps;
-                    line[x] = zone.lookup[size_t(std::clamp(int(at), 0, most))];
+                const float most = float(zone.lookup.size() - 1);
+                for (int x = first; x <= last; x += 4) {
+                    const F4 px = F4::ramp(float(x) - cx);
+                    const F4 at = min(max((sqrt(px * px + fdy * fdy) - inner) * float(RingZones::steps), 0.0f), most);
+                    int at4[4];
+                    at.truncated(at4);
+                    const int n = std::min(last - x + 1, 4);
+                    for (int i = 0; i < n; ++i) line[x + i] = zone.lookup[size_t(at4[i])];
                 }
                 return;
             }
