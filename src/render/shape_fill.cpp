@@ -359,6 +359,8 @@ struct F4 {
     friend F4 sqrt(F4 a) { return F4(_mm_sqrt_ps(a.v)); }
     friend F4 clamp01(F4 a) { return F4(_mm_min_ps(_mm_max_ps(a.v, _mm_setzero_ps()), _mm_set1_ps(1))); }
     float first() const { return _mm_cvtss_f32(v); }
+    static F4 load(const float *in) { return F4(_mm_loadu_ps(in)); }
+    void store(float *out) const { _mm_storeu_ps(out, v); }
     // The lanes cut to whole numbers.
     void truncated(int (&out)[4]) const { _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_cvttps_epi32(v)); }
     friend bool allAtLeast0(F4 a) { return _mm_movemask_ps(_mm_cmpge_ps(a.v, _mm_setzero_ps())) == 0xf; }
@@ -393,6 +395,8 @@ struct F4 {
     friend F4 sqrt(F4 a) { return each([&](int i) { return std::sqrt(a.v[i]); }); }
     friend F4 clamp01(F4 a) { return each([&](int i) { return std::clamp(a.v[i], 0.0f, 1.0f); }); }
     float first() const { return v[0]; }
+    static F4 load(const float *in) { return each([&](int i) { return in[i]; }); }
+    void store(float *out) const { std::copy(v.begin(), v.end(), out); }
     void truncated(int (&out)[4]) const {
         for (size_t i = 0; i < 4; ++i) out[i] = int(v[i]);
     }
@@ -666,6 +670,8 @@ struct RingZones {
     std::vector<RingInk> inks;
     quint32 opaqueBits = 0;
     std::vector<RingZone> zones;
+    std::vector<double> outer2; // each zone's outer radius squared
+    std::vector<float> outer;   // and as it is, in floats, with three more to read four at a time
 
     RingZones() = default;
     RingZones(std::vector<RingInk> rings, quint32 bits) : inks(std::move(rings)), opaqueBits(bits) {
@@ -717,6 +723,11 @@ struct RingZones {
                                              [&](qsizetype k) { return !zone.opaque.contains(k); }),
                               last.opaque.end());
         }
+        for (const RingZone &zone : zones) {
+            outer2.push_back(zone.outer * zone.outer);
+            outer.push_back(float(zone.outer));
+        }
+        outer.resize(outer.size() + 3);
         for (RingZone &zone : zones) {
             if (zone.solid || zone.opaque.isEmpty() || (zone.outer - zone.inner) * steps > 4096) continue;
             // What lies under the last opaque ring does not show.
@@ -1051,6 +1062,7 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
         int first, last, rightFirst, rightLast;
     };
     QVarLengthArray<Stretch, 256> stretches;
+    std::vector<float> outsides;
     for (int y = top; y < bottom; ++y) {
         const double dy = y + 0.5 - c.y();
         const float fdy = float(dy);
@@ -1088,19 +1100,31 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
         // Zones from the one holding the row's nearest point outwards: one
         // stretch through the middle, then one either side. They are painted
         // from left to right, the way memory runs.
-        const double ady = std::abs(dy);
-        auto z = std::upper_bound(zones.begin(), zones.end(), ady, [](double v, const RingZone &u) { return v < u.outer; });
-        double inside = 0; // half the row's stretch within the zone's inner radius
+        // The zones that reach the row and the clip: up to the first that
+        // runs past both its sides.
+        const double dy2 = dy * dy, wide = std::max(c.x() - _clip.left(), _clip.right() + 1 - c.x()) + 1;
+        const auto z0 = size_t(std::upper_bound(kept.outer2.begin(), kept.outer2.end(), dy2) - kept.outer2.begin());
+        const auto z1 = std::min(
+            size_t(std::upper_bound(kept.outer2.begin(), kept.outer2.end(), dy2 + wide * wide) - kept.outer2.begin()) + 1,
+            zones.size());
+        // Half the row's stretch within each zone's outer radius, four at a time.
+        outsides.resize(z1 - z0 + 3);
+        const float ady = float(std::abs(dy));
+        for (size_t z = z0; z < z1; z += 4) {
+            const F4 r = F4::load(&kept.outer[z]);
+            sqrt(max((r - ady) * (r + ady), 0.0f)).store(&outsides[z - z0]);
+        }
+        // Pixels whose centres lie at distances from a zone's inner radius up
+        // to its outer one; inside them, those of the zone before.
         stretches.clear();
-        for (; z != zones.end(); ++z) {
-            const double outside = std::sqrt(z->outer * z->outer - dy * dy);
-            // Pixels whose centres lie at distances from the inner radius up to the outer.
-            const int leftFirst = floorInt(c.x() - outside - 0.5) + 1;
-            const int rightLast = ceilInt(c.x() + outside - 0.5) - 1;
-            if (inside == 0) stretches.append({&*z, leftFirst, rightLast, 0, -1});
-            else stretches.append({&*z, leftFirst, floorInt(c.x() - inside - 0.5), ceilInt(c.x() + inside - 0.5), rightLast});
-            if (leftFirst < _clip.left() && rightLast > _clip.right()) break;
-            inside = outside;
+        for (int z = int(z0), innerFirst = 0, innerLast = -1; z < int(z1); ++z) {
+            const double outside = outsides[size_t(z) - z0];
+            const int first = floorInt(c.x() - outside - 0.5) + 1, last = ceilInt(c.x() + outside - 0.5) - 1;
+            if (z == int(z0)) stretches.append({&zones[size_t(z)], first, last, 0, -1});
+            else stretches.append({&zones[size_t(z)], first, innerFirst - 1, innerLast + 1, last});
+            if (first < _clip.left() && last > _clip.right()) break;
+            innerFirst = first;
+            innerLast = last;
         }
         for (qsizetype i = stretches.size() - 1; i >= 0; --i) paint(*stretches[i].zone, stretches[i].first, stretches[i].last);
         for (const Stretch &t : stretches) paint(*t.zone, t.rightFirst, t.rightLast);
