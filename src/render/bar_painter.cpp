@@ -79,7 +79,6 @@ constexpr double glowWidth = 5;
 
 QPen linePen(const QColor &c, double width) { return QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin); }
 
-// One device pixel at any zoom.
 } // namespace
 
 // ---- Frame ----
