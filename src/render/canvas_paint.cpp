@@ -78,6 +78,13 @@ private:
     std::vector<double> _cuts;
 };
 
+// A helper thread's own number, from 1 on: the strip it takes first.
+int helperIndex() {
+    static std::atomic<int> count = 0;
+    static thread_local const int own = ++count;
+    return own;
+}
+
 StripCuts &stripCuts() {
     static StripCuts cuts;
     return cuts;
@@ -88,7 +95,7 @@ StripCuts &stripCuts() {
 void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input) {
     const ViewState &view = input.project.viewState;
     painter.save();
-    painter.setClipRect(QRectF(QPointF(0, 0), size));
+    painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
     painter.fillRect(QRectF(QPointF(0, 0), size), color(input.tokens.canvasBg));
     painter.translate(view.panX, view.panY);
     painter.scale(view.zoom, view.zoom);
@@ -114,20 +121,25 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
                          && size.height() * ratio >= rows;
     const std::vector<double> cuts = stripCuts().get(strips);
     std::vector<double> seconds(size_t(strips), 0.0);
-    std::atomic<int> next = 0;
-    const auto paintStrips = [&] {
-        for (int k; (k = next++) < strips;) {
+    // Each thread keeps what it has painted of its strip for the next paint,
+    // so it takes the same strip each time, and any left over.
+    const auto claimed = std::make_unique<std::atomic_flag[]>(size_t(strips));
+    const auto paintStrips = [&](int own) {
+        for (int i = 0; i < strips; ++i) {
+            const int k = (own + i) % strips;
+            if (claimed[size_t(k)].test_and_set()) continue;
             QElapsedTimer clock;
             clock.start();
             const int top = int(std::lround(rows * cuts[size_t(k)]));
             const int bottom = int(std::lround(rows * cuts[size_t(k) + 1]));
-            // The strip's rows of the image, as an image of their own.
-            QImage strip(bits + top * stride, image.width(), bottom - top, stride, format);
-            if (!covered) strip.fill(Qt::transparent);
-            strip.setDevicePixelRatio(ratio);
-            QPainter painter(&strip);
+            if (!covered) QImage(bits + top * stride, image.width(), bottom - top, stride, format).fill(Qt::transparent);
+            // The whole image, clipped to the strip's rows: shapes keep their
+            // place in device pixels from strip to strip and paint to paint.
+            QImage whole(bits, image.width(), rows, stride, format);
+            whole.setDevicePixelRatio(ratio);
+            QPainter painter(&whole);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.translate(0, -top / ratio);
+            painter.setClipRect(QRectF(0, top / ratio, image.width() / ratio, (bottom - top) / ratio));
             paintCanvas(painter, size, input);
             painter.end();
             seconds[size_t(k)] = double(clock.nsecsElapsed()) * 1e-9;
@@ -135,11 +147,11 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     };
     std::vector<std::future<void>> others;
     for (int k = 1; k < std::min(threads, strips); ++k) {
-        auto task = std::make_shared<std::packaged_task<void()>>(paintStrips);
+        auto task = std::make_shared<std::packaged_task<void()>>([&] { paintStrips(helperIndex()); });
         others.push_back(task->get_future());
         helpers().start([task] { (*task)(); });
     }
-    paintStrips();
+    paintStrips(0);
     for (std::future<void> &f : others) f.get();
     if (strips > 1) stripCuts().took(cuts, seconds);
 }

@@ -127,16 +127,14 @@ QString depLabel(const Dependency &d) {
     return head + QStringLiteral("FS");
 }
 
-// The logical rectangle that can reach the device. Devices give their size in
+// The logical rectangle of the whole device. Devices give their size in
 // device pixels or in logical ones, both at least the logical size, so this
 // never leaves out what shows. A device that does not know its size yet (a
 // picture being recorded) gets everything.
-QRectF visibleArea(const QPainter &painter, const QTransform &toLogical) {
+QRectF deviceArea(const QPainter &painter, const QTransform &toLogical) {
     const QSizeF device(painter.device()->width(), painter.device()->height());
     if (device.isEmpty()) return QRectF(QPointF(-1e9, -1e9), QSizeF(2e9, 2e9));
-    QRectF area = toLogical.mapRect(QRectF(QPointF(), device));
-    if (painter.hasClipping()) area &= painter.clipBoundingRect();
-    return area;
+    return toLogical.mapRect(QRectF(QPointF(), device));
 }
 
 } // namespace
@@ -147,22 +145,22 @@ struct CircularPainter::Frame {
     QPainter &painter;
     const ShapeFill &fill;
     const CircularLayout &layout;
-    QRectF area;
-    QRectF canvas; // the logical area of the whole canvas, of which the device may show a strip
+    QRectF area;   // what the clip lets show
+    QRectF device; // the whole device, of which the clip may show a strip
 
     QPointF c() const { return layout.center(); }
 
     QRectF around(double margin) const { return area.adjusted(-margin, -margin, margin, margin); }
     bool shows(QPointF p, double reach) const { return distanceTo(area, p) <= reach; }
 
-    // The visible pieces of an arc drawn with a pen of the given width; cut
-    // ends lie beyond the pen's reach of the area.
+    // The pieces of an arc on the device drawn with a pen of the given width;
+    // cut ends lie beyond the pen's reach of it. They are cut the same for
+    // every strip of the canvas: Qt's thin lines come out a little differently
+    // for each piece of a curve, and the fill keeps what it drew of a shape
+    // for the next paint.
     Spans spans(double r, double a0, double a1, double width) const {
-        // Qt's thin lines come out a little differently for each piece of a
-        // curve, so they are cut the same for every strip of the canvas.
-        const QRectF &shown = thin(width) ? canvas : area;
         const double margin = width / 2 + 2;
-        return visibleSpans(c(), r, a0, a1, shown.adjusted(-margin, -margin, margin, margin));
+        return visibleSpans(c(), r, a0, a1, device.adjusted(-margin, -margin, margin, margin));
     }
 
     // Off an image's pixels, Qt draws pens of at most one device pixel
@@ -210,8 +208,8 @@ void CircularPainter::paint(QPainter &painter, QSizeF size) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const ShapeFill fill(painter);
-    const QRectF area = visibleArea(painter, toLogical);
-    Frame f{painter, fill, layout, area, painter.hasClipping() ? painter.clipBoundingRect() : area};
+    const QRectF device = deviceArea(painter, toLogical);
+    Frame f{painter, fill, layout, painter.hasClipping() ? device & painter.clipBoundingRect() : device, device};
     const ViewState &view = _in.project.viewState;
 
     _dial(f);

@@ -2,6 +2,7 @@
 
 #include "layout/layout.h"
 
+#include <QCache>
 #include <QImage>
 #include <QtEndian>
 #include <QPaintDevice>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -817,7 +819,51 @@ std::optional<QRectF> boundsOf(const QList<QPolygonF> &contours) {
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
+// Rows of a shape recorded beyond the ones a paint needs, so that strips
+// whose border moves a little still find it; and the bytes kept per thread.
+constexpr int kRowRunMargin = 64;
+constexpr qsizetype kRowRunBytes = 24 << 20;
+
+// What places a shape in device pixels, as bytes to look its runs up by.
+struct ShapeKey {
+    QByteArray bytes;
+    ShapeKey &operator<<(double v) {
+        bytes.append(reinterpret_cast<const char *>(&v), sizeof v);
+        return *this;
+    }
+};
+
 } // namespace
+
+// A shape's coverage along device rows: runs of pixels each at a level of its
+// own (a byte per pixel for each ink, padded to whole quads), or whole.
+struct RowRuns {
+    struct Run {
+        int x, n;
+        qsizetype levels; // where the run's levels start; -1 for whole coverage
+    };
+    int top = 0, bottom = 0; // the rows recorded
+    int inks = 1;
+    std::vector<qsizetype> rows; // each row's first run, and one past the last row's
+    std::vector<Run> runs;
+    std::vector<quint8> levels;
+
+    static int padded(int n) { return (n + 3) & ~3; }
+    // Runs from here on are row y's.
+    void startRow(int y) {
+        while (qsizetype(rows.size()) <= y - top) rows.push_back(qsizetype(runs.size()));
+    }
+    // Room for the levels of n pixels from x on, for each ink in turn.
+    quint8 *edge(int x, int n) {
+        runs.push_back({x, n, qsizetype(levels.size())});
+        levels.resize(levels.size() + size_t(inks * padded(n)));
+        return levels.data() + runs.back().levels;
+    }
+    void whole(int x, int n) { runs.push_back({x, n, -1}); }
+    qsizetype bytes() const {
+        return qsizetype(sizeof(RowRuns) + rows.size() * sizeof(qsizetype) + runs.size() * sizeof(Run) + levels.size());
+    }
+};
 
 // ---- ShapeFill ----
 
@@ -849,6 +895,7 @@ ShapeFill::ShapeFill(QPainter &painter) : _p(painter) {
             _bits = image->bits();
             _stride = image->bytesPerLine();
             _width = image->width();
+            _height = image->height();
             _opaqueBits = f == QImage::Format_RGB32 ? 0xff000000u : 0;
             // A pixel counts as inside the clip when its centre is.
             const QRectF c = device & QRectF(image->rect());
@@ -870,6 +917,63 @@ double ShapeFill::_uniformScale() const {
     const QTransform t = _p.deviceTransform();
     if (!direct() || t.type() > QTransform::TxScale || t.m11() != t.m22() || !(t.m11() > 0)) return 0;
     return t.m11();
+}
+
+const RowRuns &ShapeFill::_rowRuns(const QByteArray &key, int top, int bottom, int inks,
+                                  const std::function<void(RowRuns &)> &record) const {
+    static thread_local QCache<QByteArray, RowRuns> kept(kRowRunBytes);
+    static thread_local RowRuns large; // runs too large to keep
+    // The columns recorded are the clip's, so they place the shape too.
+    ShapeKey k{key};
+    k << _clip.left() << _clip.right() << inks;
+    const int from = std::max(top, _clip.top()), to = std::min(bottom, _clip.bottom() + 1);
+    static const RowRuns none;
+    if (from >= to) return none;
+    if (const RowRuns *r = kept.object(k.bytes); r && r->top <= from && to <= r->bottom) return *r;
+    auto runs = std::make_unique<RowRuns>();
+    runs->top = std::max({top, from - kRowRunMargin, 0});
+    runs->bottom = std::max(std::min({bottom, to + kRowRunMargin, _height}), runs->top);
+    runs->inks = inks;
+    record(*runs);
+    runs->startRow(runs->bottom);
+    const qsizetype cost = runs->bytes();
+    if (cost > kept.maxCost()) {
+        large = std::move(*runs);
+        return large;
+    }
+    RowRuns &kept1 = *runs;
+    kept.insert(k.bytes, runs.release(), cost);
+    return kept1;
+}
+
+void ShapeFill::_blend(const RowRuns &runs, const QColor *colors) const {
+    QVarLengthArray<Blender, 4> blenders;
+    for (int i = 0; i < runs.inks; ++i) blenders.append(Blender::of(colors[i], _p.opacity(), _opaqueBits));
+    const int top = std::max(runs.top, _clip.top()), bottom = std::min(runs.bottom, _clip.bottom() + 1);
+    for (int y = top; y < bottom; ++y) {
+        quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
+        const qsizetype first = runs.rows[size_t(y - runs.top)], last = runs.rows[size_t(y - runs.top + 1)];
+        // Shapes run on into rows that the image's size keeps far from the
+        // cache: they are fetched a few rows ahead.
+        if (y + 8 < bottom)
+            for (qsizetype k = first; k < last; ++k) __builtin_prefetch(line + 8 * _stride / 4 + runs.runs[size_t(k)].x, 1);
+        for (qsizetype k = first; k < last; ++k) {
+            const RowRuns::Run &run = runs.runs[size_t(k)];
+            if (run.levels < 0) {
+                for (const Blender &b : blenders) b.span(line + run.x, run.n, 255);
+                continue;
+            }
+            const quint8 *levels = runs.levels.data() + run.levels;
+            for (const Blender &b : blenders) {
+                for (int x = 0; x < run.n; x += 4) {
+                    quint32 l;
+                    std::memcpy(&l, levels + x, 4);
+                    if (l) b.quad(line + run.x + x, std::min(run.n - x, 4), l, run.x + x + 4 <= _width);
+                }
+                levels += RowRuns::padded(run.n);
+            }
+        }
+    }
 }
 
 bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, const QColor &color) const {
@@ -980,10 +1084,7 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
                 }
         return levels(v);
     };
-    const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
     const auto [high, low] = arc.rows(reach);
-    const int top = std::max(floorInt(high), _clip.top());
-    const int bottom = std::min(ceilInt(low), _clip.bottom() + 1);
     // Whole coverage lies between the circles half a pixel inside the pen's
     // edges, and half a pixel inside both ends (or either end, past half a turn).
     const double outer = R + reach, inner = R - reach, fullOuter = R + pen - 0.5, fullInner = R - pen + 0.5;
@@ -991,36 +1092,45 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
     const double left = c.x() - 0.5;
     const auto firstPixel = [&](double x) { return ceilInt(left + x); };
     const auto lastPixel = [&](double x) { return floorInt(left + x); };
-    for (int y = top; y < bottom; ++y) {
-        const double yc = y + 0.5 - c.y();
-        if (std::abs(yc) >= outer) continue;
-        Ranges<6> shape, full;
-        arc.pieces(shape, yc, outer, std::max(inner, 0.0), 0.5);
-        if (roundCaps) arc.ends(shape, yc, reach);
-        // A pen of a pixel or two is all edge: no run of whole coverage is worth finding.
-        if (pen >= 1.5 && fullOuter > std::abs(yc)) arc.pieces(full, yc, fullOuter, std::max(fullInner, 0.0), -0.5);
-        quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
-        const float fy = float(yc);
-        const auto edge = [&](int from, int to) {
-            for (int x = from; x <= to; x += 4)
-                blender.quad(line + x, std::min(to - x + 1, 4), coverage(x, fy), x + 4 <= _width);
-        };
-        int done = _clip.left() - 1; // pixels up to here are blended
-        for (int i = 0; i < shape.n; ++i) {
-            const Range &r = shape.r[i];
-            int x = std::max({firstPixel(r.from), _clip.left(), done + 1});
-            const int x1 = std::min(lastPixel(r.to), _clip.right());
-            for (int j = 0; j < full.n; ++j) {
-                const int f0 = std::max(firstPixel(full.r[j].from), x), f1 = std::min(lastPixel(full.r[j].to), x1);
-                if (f0 > f1) continue;
-                edge(x, f0 - 1);
-                blender.span(line + f0, f1 - f0 + 1, 255);
-                x = f1 + 1;
+    const auto record = [&](RowRuns &out) {
+        for (int y = out.top; y < out.bottom; ++y) {
+            const double yc = y + 0.5 - c.y();
+            if (std::abs(yc) >= outer) continue;
+            Ranges<6> shape, full;
+            arc.pieces(shape, yc, outer, std::max(inner, 0.0), 0.5);
+            if (roundCaps) arc.ends(shape, yc, reach);
+            // A pen of a pixel or two is all edge: no run of whole coverage is worth finding.
+            if (pen >= 1.5 && fullOuter > std::abs(yc)) arc.pieces(full, yc, fullOuter, std::max(fullInner, 0.0), -0.5);
+            out.startRow(y);
+            const float fy = float(yc);
+            const auto edge = [&](int from, int to) {
+                if (from > to) return;
+                quint8 *bytes = out.edge(from, to - from + 1);
+                for (int x = from; x <= to; x += 4) {
+                    const quint32 l = coverage(x, fy);
+                    std::memcpy(bytes + (x - from), &l, 4);
+                }
+            };
+            int done = _clip.left() - 1; // pixels up to here are recorded
+            for (int i = 0; i < shape.n; ++i) {
+                const Range &r = shape.r[i];
+                int x = std::max({firstPixel(r.from), _clip.left(), done + 1});
+                const int x1 = std::min(lastPixel(r.to), _clip.right());
+                for (int j = 0; j < full.n; ++j) {
+                    const int f0 = std::max(firstPixel(full.r[j].from), x), f1 = std::min(lastPixel(full.r[j].to), x1);
+                    if (f0 > f1) continue;
+                    edge(x, f0 - 1);
+                    out.whole(f0, f1 - f0 + 1);
+                    x = f1 + 1;
+                }
+                edge(x, x1);
+                done = std::max(done, x1);
             }
-            edge(x, x1);
-            done = std::max(done, x1);
         }
-    }
+    };
+    ShapeKey key;
+    key << 1 << c.x() << c.y() << R << lo << span << pen << roundCaps;
+    _blend(_rowRuns(key.bytes, floorInt(high), ceilInt(low), 1, record), &color);
     return true;
 }
 
@@ -1149,14 +1259,15 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
     // Each pen's reach beyond the line and its coverage cap, as for arcs.
     struct Ink {
         float reach, thin;
-        Blender blender;
     };
     QVarLengthArray<Ink, 4> inks;
+    QVarLengthArray<QColor, 4> colors;
     double reach = 0; // the widest pen's
     for (const RoutePen &pen : pens) {
         const double half = pen.width * s / 2;
         if (pen.color.alpha() == 0 || !(half > 0) || !std::isfinite(half)) continue;
-        inks.append({float(half + 0.5), float(2 * half), Blender::of(pen.color, _p.opacity(), _opaqueBits)});
+        inks.append({float(half + 0.5), float(2 * half)});
+        colors.append(pen.color);
         reach = std::max(reach, half + 0.5);
     }
     // A straight run in device pixels: from a along u for length, n across
@@ -1257,55 +1368,60 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
         int first, last;
         quint32 pieces;
     };
-    const int top = std::max(floorInt(high), _clip.top());
-    const int bottom = std::min(ceilInt(low), _clip.bottom() + 1);
-    std::vector<Columns> row; // kept from row to row, with its room
-    for (int y = top; y < bottom; ++y) {
-        const double yc = y + 0.5;
-        row.clear();
-        // Pixels whose centres lie within the range.
-        const auto add = [&](Range r, int piece) {
-            const int first = std::max(ceilInt(r.from - 0.5), _clip.left());
-            const int last = std::min(floorInt(r.to - 0.5), _clip.right());
-            if (first <= last) row.push_back({first, last, 1u << piece});
-        };
-        for (qsizetype k = 0; k < runs.size(); ++k)
-            if (runs[k].top < yc && yc < runs[k].bottom) add(runRange(runs[k], yc), int(k));
-        for (qsizetype k = 0; k < arcs.size(); ++k) {
-            const ArcRows &a = arcs[k];
-            const double y = yc - a.c.y();
-            if (yc <= arcRows[k].first || yc >= arcRows[k].second) continue;
-            Ranges<8> r;
-            a.pieces(r, y, a.R + reach, std::max(a.R - reach, 0.0), 0);
-            a.ends(r, y, reach);
-            for (int i = 0; i < r.n; ++i) add({r.r[i].from + a.c.x(), r.r[i].to + a.c.x()}, int(runs.size() + k));
-        }
-        if (row.empty()) continue;
-        // Overlapping columns go as one, near all the pieces of either.
-        std::sort(row.begin(), row.end(), [](const Columns &u, const Columns &v) { return u.first < v.first; });
-        qsizetype n = 0;
-        for (const Columns &c : row) {
-            if (n > 0 && c.first <= row[n - 1].last + 1) {
-                row[n - 1].last = std::max(row[n - 1].last, c.last);
-                row[n - 1].pieces |= c.pieces;
-            } else {
-                row[n++] = c;
+    const auto record = [&](RowRuns &out) {
+        std::vector<Columns> row; // kept from row to row, with its room
+        for (int y = out.top; y < out.bottom; ++y) {
+            const double yc = y + 0.5;
+            row.clear();
+            // Pixels whose centres lie within the range.
+            const auto add = [&](Range r, int piece) {
+                const int first = std::max(ceilInt(r.from - 0.5), _clip.left());
+                const int last = std::min(floorInt(r.to - 0.5), _clip.right());
+                if (first <= last) row.push_back({first, last, 1u << piece});
+            };
+            for (qsizetype k = 0; k < runs.size(); ++k)
+                if (runs[k].top < yc && yc < runs[k].bottom) add(runRange(runs[k], yc), int(k));
+            for (qsizetype k = 0; k < arcs.size(); ++k) {
+                const ArcRows &a = arcs[k];
+                const double y = yc - a.c.y();
+                if (yc <= arcRows[k].first || yc >= arcRows[k].second) continue;
+                Ranges<8> r;
+                a.pieces(r, y, a.R + reach, std::max(a.R - reach, 0.0), 0);
+                a.ends(r, y, reach);
+                for (int i = 0; i < r.n; ++i) add({r.r[i].from + a.c.x(), r.r[i].to + a.c.x()}, int(runs.size() + k));
+            }
+            if (row.empty()) continue;
+            // Overlapping columns go as one, near all the pieces of either.
+            std::sort(row.begin(), row.end(), [](const Columns &u, const Columns &v) { return u.first < v.first; });
+            qsizetype n = 0;
+            for (const Columns &c : row) {
+                if (n > 0 && c.first <= row[n - 1].last + 1) {
+                    row[n - 1].last = std::max(row[n - 1].last, c.last);
+                    row[n - 1].pieces |= c.pieces;
+                } else {
+                    row[n++] = c;
+                }
+            }
+            out.startRow(y);
+            for (qsizetype i = 0; i < n; ++i) {
+                const int count = row[i].last - row[i].first + 1, stride = RowRuns::padded(count);
+                quint8 *bytes = out.edge(row[i].first, count);
+                for (int x = row[i].first; x <= row[i].last; x += 4) {
+                    const F4 d = distance(x, yc, row[i].pieces);
+                    for (qsizetype k = 0; k < inks.size(); ++k) {
+                        const quint32 l = levels(min(inks[k].reach - d, inks[k].thin));
+                        std::memcpy(bytes + k * stride + (x - row[i].first), &l, 4);
+                    }
+                }
             }
         }
-        quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
-        // The line runs on into rows that the image's size keeps far from
-        // the cache: they are fetched a few rows ahead.
-        if (y + 8 < bottom)
-            for (qsizetype i = 0; i < n; ++i) __builtin_prefetch(line + 8 * _stride / 4 + row[i].first, 1);
-        for (qsizetype i = 0; i < n; ++i)
-            for (int x = row[i].first; x <= row[i].last; x += 4) {
-                const F4 d = distance(x, yc, row[i].pieces);
-                const int count = std::min(row[i].last - x + 1, 4);
-                for (const Ink &ink : inks)
-                    if (const quint32 l = levels(min(ink.reach - d, ink.thin)))
-                        ink.blender.quad(line + x, count, l, x + 4 <= _width);
-            }
-    }
+    };
+    ShapeKey key;
+    key << 2 << double(runs.size());
+    for (const Run &r : runs) key << r.a.x() << r.a.y() << r.u.x() << r.u.y() << r.length;
+    for (const ArcRows &a : arcs) key << a.c.x() << a.c.y() << a.R << a.lo << a.span;
+    for (const Ink &ink : inks) key << ink.reach << ink.thin;
+    _blend(_rowRuns(key.bytes, floorInt(high), ceilInt(low), int(inks.size()), record), colors.data());
     return true;
 }
 

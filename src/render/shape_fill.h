@@ -11,9 +11,13 @@
 #include <QRect>
 #include <QRectF>
 
+#include <functional>
+
 class QPainter;
 
 namespace tamsel {
+
+struct RowRuns;
 
 // The coverage of a shape in device pixels, kept to be blended again in any
 // colour: text that shows frame after frame is rasterised once.
@@ -114,6 +118,14 @@ private:
     bool _arc(QPointF c, double r, double a0, double a1, double width, bool roundCaps, const QColor &color) const;
     bool _route(const Route &route, const QList<RoutePen> &pens) const;
     bool _rings(QPointF c, const QList<Ring> &rings) const;
+    // The coverage of a shape over device rows top to bottom, with levels for
+    // inks pens, as record finds it for the rows it is given. key is what
+    // places the shape in device pixels: a shape painted again in the same
+    // place is only blended again.
+    const RowRuns &_rowRuns(const QByteArray &key, int top, int bottom, int inks,
+                            const std::function<void(RowRuns &)> &record) const;
+    // Blends the runs within the clip, ink i in colors[i].
+    void _blend(const RowRuns &runs, const QColor *colors) const;
     // The device scale when the painter only scales alike both ways and
     // moves, straight into an image; else 0.
     double _uniformScale() const;
@@ -122,6 +134,7 @@ private:
     uchar *_bits = nullptr; // the image's pixels, written directly when set
     qsizetype _stride = 0;
     int _width = 0; // pixels in a row
+    int _height = 0;
     quint32 _opaqueBits = 0; // alpha forced on in an image without it
     QRect _clip;              // the device pixels a fill may change
     QRectF _visible;
