@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <cmath>
+
 #include <benchmark/benchmark.h>
 
 using namespace tamsel;
@@ -21,14 +23,27 @@ PaintInput inputFor(int actions, ViewMode mode) {
     return {.project = p, .criticalIds = chain.ids, .criticalEdges = chain.edges, .selectedIds = {QStringLiteral("A1")}};
 }
 
-void paintFrame(benchmark::State &state, ViewMode mode) {
-    const PaintInput input = inputFor(int(state.range(0)), mode);
+// Frames of a still view, as while the user selects or drags; or of a view
+// zoomed a little every frame, in which nothing the painting threads kept
+// from the frame before is where it was.
+void paintFrame(benchmark::State &state, ViewMode mode, bool zooming = false) {
+    PaintInput input = inputFor(int(state.range(0)), mode);
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) paintCanvas(image, QSizeF(1920, 1080), input);
+    int frame = 0;
+    for (auto _ : state) {
+        if (zooming) {
+            // Between 0.9 and 1.1, never twice the same.
+            const double zoom = 0.9 + std::fmod(++frame * 1.37e-4, 0.2);
+            input.project = input.project.copyWith({.viewState = input.project.viewState.copyWith({.zoom = zoom})});
+        }
+        paintCanvas(image, QSizeF(1920, 1080), input);
+    }
 }
 
 void BM_BarFrame(benchmark::State &state) { paintFrame(state, ViewMode::bar); }
 void BM_CircularFrame(benchmark::State &state) { paintFrame(state, ViewMode::circular); }
+void BM_BarZoomingFrame(benchmark::State &state) { paintFrame(state, ViewMode::bar, true); }
+void BM_CircularZoomingFrame(benchmark::State &state) { paintFrame(state, ViewMode::circular, true); }
 
 void BM_Svg(benchmark::State &state) {
     const PaintInput input = inputFor(int(state.range(0)), ViewMode(state.range(1)));
@@ -41,4 +56,6 @@ void BM_Svg(benchmark::State &state) {
 // A frame's time is how long the user waits for it: wall time, strips on all cores.
 BENCHMARK(BM_BarFrame)->Arg(300)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CircularFrame)->Arg(300)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarZoomingFrame)->Arg(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircularZoomingFrame)->Arg(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Svg)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);

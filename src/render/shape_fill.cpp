@@ -833,6 +833,41 @@ struct ShapeKey {
     }
 };
 
+// What a pass over rows wrote, to write again: per row, in order, spans of a
+// colour blended over, pixels set as they are, and up to four pixels of a
+// colour blended at levels of their own.
+struct PixelRuns {
+    enum class Kind : quint8 { span, pixels, quad };
+    struct Op {
+        int x, n;
+        quint32 color, data; // data: the levels of a quad, where the pixels start
+        Kind kind;
+    };
+    int top = 0, bottom = 0; // the rows recorded
+    std::vector<qsizetype> rows; // each row's first op, and one past the last row's
+    std::vector<Op> ops;
+    std::vector<quint32> pixels;
+
+    void startRow(int y) {
+        while (qsizetype(rows.size()) <= y - top) rows.push_back(qsizetype(ops.size()));
+    }
+    void span(int x, int n, quint32 color) { ops.push_back({x, n, color, 0, Kind::span}); }
+    void quad(int x, int n, quint32 color, quint32 levels) { ops.push_back({x, n, color, levels, Kind::quad}); }
+    // Room for n pixels from x on.
+    quint32 *set(int x, int n) {
+        ops.push_back({x, n, 0, quint32(pixels.size()), Kind::pixels});
+        pixels.resize(pixels.size() + size_t(n));
+        return pixels.data() + ops.back().data;
+    }
+    void clear(int from, int to) {
+        top = from;
+        bottom = to;
+        rows.clear();
+        ops.clear();
+        pixels.clear();
+    }
+};
+
 } // namespace
 
 // A shape's coverage along device rows: runs of pixels each at a level of its
@@ -1164,80 +1199,115 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
     const std::vector<RingInk> &ink = kept.inks;
     const std::vector<RingZone> &zones = kept.zones;
     const double outermost = zones.back().outer;
-    const int top = std::max(floorInt(c.y() - outermost), _clip.top());
-    const int bottom = std::min(ceilInt(c.y() + outermost), _clip.bottom() + 1);
+    const int high = floorInt(c.y() - outermost), low = ceilInt(c.y() + outermost);
+    const int top = std::max(high, _clip.top()), bottom = std::min(low, _clip.bottom() + 1);
+    if (top >= bottom) return true;
     // A zone's pixels on a row: on the left (or through the middle), and on the right.
     struct Stretch {
         const RingZone *zone;
         int first, last, rightFirst, rightLast;
     };
-    QVarLengthArray<Stretch, 256> stretches;
-    std::vector<float> outsides;
-    for (int y = top; y < bottom; ++y) {
-        const double dy = y + 0.5 - c.y();
-        const float fdy = float(dy);
-        quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
-        const auto paint = [&](const RingZone &zone, int first, int last) {
-            first = std::max(first, _clip.left());
-            last = std::min(last, _clip.right());
-            if (first > last) return;
-            if (zone.solid) {
-                if (qAlpha(zone.color)) Blender{zone.color, _opaqueBits}.span(line + first, last - first + 1, 255);
-                return;
-            }
-            const float cx = float(c.x() - 0.5), inner = float(zone.inner);
-            if (!zone.lookup.empty()) {
-                const float most = float(zone.lookup.size() - 1);
+    const auto record = [&](PixelRuns &out) {
+        QVarLengthArray<Stretch, 256> stretches;
+        std::vector<float> outsides;
+        for (int y = out.top; y < out.bottom; ++y) {
+            out.startRow(y);
+            const double dy = y + 0.5 - c.y();
+            const float fdy = float(dy);
+            const auto paint = [&](const RingZone &zone, int first, int last) {
+                first = std::max(first, _clip.left());
+                last = std::min(last, _clip.right());
+                if (first > last) return;
+                if (zone.solid) {
+                    if (qAlpha(zone.color)) out.span(first, last - first + 1, zone.color);
+                    return;
+                }
+                const float cx = float(c.x() - 0.5), inner = float(zone.inner);
+                if (!zone.lookup.empty()) {
+                    const float most = float(zone.lookup.size() - 1);
+                    quint32 *pixels = out.set(first, last - first + 1);
+                    for (int x = first; x <= last; x += 4) {
+                        const F4 px = F4::ramp(float(x) - cx);
+                        const F4 at = min(max((sqrt(px * px + fdy * fdy) - inner) * float(RingZones::steps), 0.0f), most);
+                        int at4[4];
+                        at.truncated(at4);
+                        const int n = std::min(last - x + 1, 4);
+                        for (int i = 0; i < n; ++i) pixels[x - first + i] = zone.lookup[size_t(at4[i])];
+                    }
+                    return;
+                }
                 for (int x = first; x <= last; x += 4) {
                     const F4 px = F4::ramp(float(x) - cx);
-                    const F4 at = min(max((sqrt(px * px + fdy * fdy) - inner) * float(RingZones::steps), 0.0f), most);
-                    int at4[4];
-                    at.truncated(at4);
-                    const int n = std::min(last - x + 1, 4);
-                    for (int i = 0; i < n; ++i) line[x + i] = zone.lookup[size_t(at4[i])];
+                    const F4 rho = sqrt(px * px + fdy * fdy);
+                    for (const qsizetype k : zone.parts)
+                        if (const quint32 l = levels(ink[size_t(k)].coverage(rho)))
+                            out.quad(x, std::min(last - x + 1, 4), ink[size_t(k)].color, l);
                 }
-                return;
+            };
+            // Zones from the one holding the row's nearest point outwards: one
+            // stretch through the middle, then one either side. They are painted
+            // from left to right, the way memory runs.
+            // The zones that reach the row and the clip: up to the first that
+            // runs past both its sides.
+            const double dy2 = dy * dy, wide = std::max(c.x() - _clip.left(), _clip.right() + 1 - c.x()) + 1;
+            const auto z0 = size_t(std::upper_bound(kept.outer2.begin(), kept.outer2.end(), dy2) - kept.outer2.begin());
+            const auto z1 = std::min(
+                size_t(std::upper_bound(kept.outer2.begin(), kept.outer2.end(), dy2 + wide * wide) - kept.outer2.begin()) + 1,
+                zones.size());
+            // Half the row's stretch within each zone's outer radius, four at a time.
+            outsides.resize(z1 - z0 + 3);
+            const float ady = float(std::abs(dy));
+            for (size_t z = z0; z < z1; z += 4) {
+                const F4 r = F4::load(&kept.outer[z]);
+                sqrt(max((r - ady) * (r + ady), 0.0f)).store(&outsides[z - z0]);
             }
-            for (int x = first; x <= last; x += 4) {
-                const int n = std::min(last - x + 1, 4);
-                const F4 px = F4::ramp(float(x) - cx);
-                const F4 rho = sqrt(px * px + fdy * fdy);
-                for (const qsizetype k : zone.parts)
-                    if (const quint32 l = levels(ink[size_t(k)].coverage(rho)))
-                        Blender{ink[size_t(k)].color, _opaqueBits}.quad(line + x, n, l, x + 4 <= _width);
+            // Pixels whose centres lie at distances from a zone's inner radius up
+            // to its outer one; inside them, those of the zone before.
+            stretches.clear();
+            for (int z = int(z0), innerFirst = 0, innerLast = -1; z < int(z1); ++z) {
+                const double outside = outsides[size_t(z) - z0];
+                const int first = floorInt(c.x() - outside - 0.5) + 1, last = ceilInt(c.x() + outside - 0.5) - 1;
+                if (z == int(z0)) stretches.append({&zones[size_t(z)], first, last, 0, -1});
+                else stretches.append({&zones[size_t(z)], first, innerFirst - 1, innerLast + 1, last});
+                if (first < _clip.left() && last > _clip.right()) break;
+                innerFirst = first;
+                innerLast = last;
             }
-        };
-        // Zones from the one holding the row's nearest point outwards: one
-        // stretch through the middle, then one either side. They are painted
-        // from left to right, the way memory runs.
-        // The zones that reach the row and the clip: up to the first that
-        // runs past both its sides.
-        const double dy2 = dy * dy, wide = std::max(c.x() - _clip.left(), _clip.right() + 1 - c.x()) + 1;
-        const auto z0 = size_t(std::upper_bound(kept.outer2.begin(), kept.outer2.end(), dy2) - kept.outer2.begin());
-        const auto z1 = std::min(
-            size_t(std::upper_bound(kept.outer2.begin(), kept.outer2.end(), dy2 + wide * wide) - kept.outer2.begin()) + 1,
-            zones.size());
-        // Half the row's stretch within each zone's outer radius, four at a time.
-        outsides.resize(z1 - z0 + 3);
-        const float ady = float(std::abs(dy));
-        for (size_t z = z0; z < z1; z += 4) {
-            const F4 r = F4::load(&kept.outer[z]);
-            sqrt(max((r - ady) * (r + ady), 0.0f)).store(&outsides[z - z0]);
+            for (qsizetype i = stretches.size() - 1; i >= 0; --i) paint(*stretches[i].zone, stretches[i].first, stretches[i].last);
+            for (const Stretch &t : stretches) paint(*t.zone, t.rightFirst, t.rightLast);
         }
-        // Pixels whose centres lie at distances from a zone's inner radius up
-        // to its outer one; inside them, those of the zone before.
-        stretches.clear();
-        for (int z = int(z0), innerFirst = 0, innerLast = -1; z < int(z1); ++z) {
-            const double outside = outsides[size_t(z) - z0];
-            const int first = floorInt(c.x() - outside - 0.5) + 1, last = ceilInt(c.x() + outside - 0.5) - 1;
-            if (z == int(z0)) stretches.append({&zones[size_t(z)], first, last, 0, -1});
-            else stretches.append({&zones[size_t(z)], first, innerFirst - 1, innerLast + 1, last});
-            if (first < _clip.left() && last > _clip.right()) break;
-            innerFirst = first;
-            innerLast = last;
+        out.startRow(out.bottom);
+    };
+    // What the pass writes, kept with the dial it drew, rows beyond the clip
+    // too: the next paint of the same dial only writes it again.
+    static thread_local struct {
+        std::vector<RingInk> inks;
+        quint32 opaqueBits = 0;
+        QPointF c;
+        int left = 0, right = -1;
+        PixelRuns runs;
+    } written;
+    if (written.inks != ink || written.opaqueBits != _opaqueBits || written.c != c || written.left != _clip.left()
+        || written.right != _clip.right() || top < written.runs.top || bottom > written.runs.bottom) {
+        written.inks = ink;
+        written.opaqueBits = _opaqueBits;
+        written.c = c;
+        written.left = _clip.left();
+        written.right = _clip.right();
+        written.runs.clear(std::max({high, top - kRowRunMargin, 0}), std::min({low, bottom + kRowRunMargin, _height}));
+        record(written.runs);
+    }
+    const PixelRuns &runs = written.runs;
+    for (int y = top; y < bottom; ++y) {
+        quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
+        for (qsizetype k = runs.rows[size_t(y - runs.top)], end = runs.rows[size_t(y - runs.top + 1)]; k < end; ++k) {
+            const PixelRuns::Op &op = runs.ops[size_t(k)];
+            switch (op.kind) {
+            case PixelRuns::Kind::span: Blender{op.color, _opaqueBits}.span(line + op.x, op.n, 255); break;
+            case PixelRuns::Kind::pixels: std::memcpy(line + op.x, runs.pixels.data() + op.data, size_t(op.n) * 4); break;
+            case PixelRuns::Kind::quad: Blender{op.color, _opaqueBits}.quad(line + op.x, op.n, op.data, op.x + 4 <= _width); break;
+            }
         }
-        for (qsizetype i = stretches.size() - 1; i >= 0; --i) paint(*stretches[i].zone, stretches[i].first, stretches[i].last);
-        for (const Stretch &t : stretches) paint(*t.zone, t.rightFirst, t.rightLast);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 using namespace tamsel;
 
@@ -41,6 +42,18 @@ QImage onePainter(const PaintInput &input) {
     return image;
 }
 
+// The largest difference of a colour channel between two images.
+int worstDifference(const QImage &a, const QImage &b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                              std::abs(qBlue(u) - qBlue(v))});
+        }
+    return worst;
+}
+
 } // namespace
 
 TEST(CanvasPaint, StripsOnAllCoresMakeTheCanvas) {
@@ -49,15 +62,46 @@ TEST(CanvasPaint, StripsOnAllCoresMakeTheCanvas) {
     // a strip ends, and no label depends on what its thread drew before.
     for (const ViewMode mode : {ViewMode::bar, ViewMode::circular}) {
         const PaintInput input = busyChart(mode);
-        const QImage strips = renderCanvas(kSize, input, 1);
-        const QImage whole = onePainter(input);
-        int worst = 0;
-        for (int y = 0; y < whole.height(); ++y)
-            for (int x = 0; x < whole.width(); ++x) {
-                const QRgb u = strips.pixel(x, y), v = whole.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
-                                  std::abs(qBlue(u) - qBlue(v))});
-            }
-        EXPECT_LE(worst, 1) << int(mode);
+        EXPECT_LE(worstDifference(renderCanvas(kSize, input, 1), onePainter(input)), 1) << int(mode);
+    }
+}
+
+TEST(CanvasPaint, RepaintsAfterEditsMatchAFreshPaint) {
+    // Shapes painted again where they were are blended from what the
+    // painting threads kept: after each edit the canvas must be what a
+    // thread that never painted before makes of it.
+    const PaintInput base = busyChart();
+    const auto edited = [&](auto change) {
+        PaintInput input = base;
+        ActionList actions = input.project.actions;
+        ViewState view = input.project.viewState;
+        change(actions, view, input);
+        input.project = input.project.copyWith({.actions = actions, .viewState = view});
+        return input;
+    };
+    const QList<std::pair<const char *, PaintInput>> steps{
+        {"first paint", base},
+        {"moved", edited([](ActionList &a, ViewState &, PaintInput &) {
+             a.replace(4, a[4].copyWith({.startAngle = a[4].startAngle + 10}));
+         })},
+        {"recoloured", edited([](ActionList &a, ViewState &, PaintInput &) {
+             a.replace(6, a[6].copyWith({.color = 0xFF102030}));
+         })},
+        {"selected", edited([](ActionList &, ViewState &, PaintInput &in) { in.selectedIds = {QStringLiteral("A3")}; })},
+        {"nothing critical", edited([](ActionList &, ViewState &, PaintInput &in) {
+             in.criticalIds = {};
+             in.criticalEdges = {};
+         })},
+        {"dark", edited([](ActionList &, ViewState &, PaintInput &in) { in.tokens = Tokens::dark(); })},
+        {"zoomed and panned", edited([](ActionList &, ViewState &v, PaintInput &) {
+             v = v.copyWith({.zoom = 1.25, .panX = 17.3, .panY = -8.6});
+         })},
+        {"as at first", base},
+    };
+    for (const auto &[what, input] : steps) {
+        const QImage repainted = renderCanvas(kSize, input, 1);
+        QImage fresh;
+        std::thread([&] { fresh = onePainter(input); }).join();
+        EXPECT_LE(worstDifference(repainted, fresh), 1) << what;
     }
 }
