@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QImage>
+#include <QSet>
 #include <QtEndian>
 #include <QPaintDevice>
 #include <QPainter>
@@ -17,7 +18,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -823,6 +823,7 @@ std::optional<QRectF> boundsOf(const QList<QPolygonF> &contours) {
 // whose border moves a little still find it; and the bytes kept per thread.
 constexpr int kRowRunMargin = 64;
 constexpr qsizetype kRowRunBytes = 24 << 20;
+constexpr qsizetype kSeenShapes = 1 << 14;
 
 // What places a shape in device pixels, as bytes to look its runs up by.
 struct ShapeKey {
@@ -884,6 +885,14 @@ struct RowRuns {
     std::vector<quint8> levels;
 
     static int padded(int n) { return (n + 3) & ~3; }
+    void reset(int from, int to, int inkCount) {
+        top = from;
+        bottom = std::max(to, from);
+        inks = inkCount;
+        rows.clear();
+        runs.clear();
+        levels.clear();
+    }
     // Runs from here on are row y's.
     void startRow(int y) {
         while (qsizetype(rows.size()) <= y - top) rows.push_back(qsizetype(runs.size()));
@@ -957,7 +966,10 @@ double ShapeFill::_uniformScale() const {
 const RowRuns &ShapeFill::_rowRuns(const QByteArray &key, int top, int bottom, int inks,
                                   const std::function<void(RowRuns &)> &record) const {
     static thread_local QCache<QByteArray, RowRuns> kept(kRowRunBytes);
-    static thread_local RowRuns large; // runs too large to keep
+    // Shapes are kept when they are painted a second time: while the view
+    // zooms, nothing is.
+    static thread_local QSet<size_t> seen;
+    static thread_local RowRuns scratch; // recorded here, its room kept
     // The columns recorded are the clip's, so they place the shape too.
     ShapeKey k{key};
     k << _clip.left() << _clip.right() << inks;
@@ -965,20 +977,20 @@ const RowRuns &ShapeFill::_rowRuns(const QByteArray &key, int top, int bottom, i
     static const RowRuns none;
     if (from >= to) return none;
     if (const RowRuns *r = kept.object(k.bytes); r && r->top <= from && to <= r->bottom) return *r;
-    auto runs = std::make_unique<RowRuns>();
-    runs->top = std::max({top, from - kRowRunMargin, 0});
-    runs->bottom = std::max(std::min({bottom, to + kRowRunMargin, _height}), runs->top);
-    runs->inks = inks;
-    record(*runs);
-    runs->startRow(runs->bottom);
-    const qsizetype cost = runs->bytes();
-    if (cost > kept.maxCost()) {
-        large = std::move(*runs);
-        return large;
+    scratch.reset(std::max({top, from - kRowRunMargin, 0}), std::min({bottom, to + kRowRunMargin, _height}), inks);
+    record(scratch);
+    scratch.startRow(scratch.bottom);
+    const size_t hash = qHash(k.bytes);
+    const qsizetype cost = scratch.bytes();
+    if (!seen.contains(hash)) {
+        if (seen.size() >= kSeenShapes) seen.clear();
+        seen.insert(hash);
+        return scratch;
     }
-    RowRuns &kept1 = *runs;
-    kept.insert(k.bytes, runs.release(), cost);
-    return kept1;
+    if (cost > kept.maxCost()) return scratch;
+    auto *runs = new RowRuns(scratch);
+    kept.insert(k.bytes, runs, cost);
+    return *runs;
 }
 
 void ShapeFill::_blend(const RowRuns &runs, const QColor *colors) const {
