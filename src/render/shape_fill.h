@@ -60,6 +60,9 @@ struct RoutePen {
 // translucent fills of about a hundred spans on to worker threads; for a chart
 // of long arcs and thousands of small shapes that costs several times the
 // work itself. On other devices shapes go to QPainter::drawPolygon.
+// Arcs, routes and rings painted again where they were before, as they are
+// in every frame while the user selects or drags, are blended from what the
+// painting thread kept of them.
 class ShapeFill {
 public:
     explicit ShapeFill(QPainter &painter);
