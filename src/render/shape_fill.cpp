@@ -860,9 +860,9 @@ struct PixelRuns {
         pixels.resize(pixels.size() + size_t(n));
         return pixels.data() + ops.back().data;
     }
-    void clear(int from, int to) {
+    void reset(int from, int to) {
         top = from;
-        bottom = to;
+        bottom = std::max(to, from);
         rows.clear();
         ops.clear();
         pixels.clear();
@@ -1306,7 +1306,7 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
         written.c = c;
         written.left = _clip.left();
         written.right = _clip.right();
-        written.runs.clear(std::max({high, top - kRowRunMargin, 0}), std::min({low, bottom + kRowRunMargin, _height}));
+        written.runs.reset(std::max({high, top - kRowRunMargin, 0}), std::min({low, bottom + kRowRunMargin, _height}));
         record(written.runs);
     }
     const PixelRuns &runs = written.runs;
