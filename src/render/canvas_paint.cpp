@@ -122,10 +122,12 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     const std::vector<double> cuts = stripCuts().get(strips);
     std::vector<double> seconds(size_t(strips), 0.0);
     // Each thread keeps what it has painted of its strip for the next paint,
-    // so it takes the same strip each time, and any left over.
+    // so it takes the same strip each time. The caller paints the first
+    // strip only, so that a helper slow to start does not lose its strip to
+    // it; a helper goes on with any strip left over.
     const auto claimed = std::make_unique<std::atomic_flag[]>(size_t(strips));
-    const auto paintStrips = [&](int own) {
-        for (int i = 0; i < strips; ++i) {
+    const auto paintStrips = [&](int own, int count) {
+        for (int i = 0; i < count; ++i) {
             const int k = (own + i) % strips;
             if (claimed[size_t(k)].test_and_set()) continue;
             QElapsedTimer clock;
@@ -147,11 +149,11 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     };
     std::vector<std::future<void>> others;
     for (int k = 1; k < std::min(threads, strips); ++k) {
-        auto task = std::make_shared<std::packaged_task<void()>>([&] { paintStrips(helperIndex()); });
+        auto task = std::make_shared<std::packaged_task<void()>>([&] { paintStrips(helperIndex(), strips); });
         others.push_back(task->get_future());
         helpers().start([task] { (*task)(); });
     }
-    paintStrips(0);
+    paintStrips(0, others.empty() ? strips : 1);
     for (std::future<void> &f : others) f.get();
     if (strips > 1) stripCuts().took(cuts, seconds);
 }
