@@ -1499,7 +1499,7 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
         }
     };
     ShapeKey key;
-    key << 2 << double(runs.size());
+    key << 2 << double(runs.size()) << double(arcs.size());
     for (const Run &r : runs) key << r.a.x() << r.a.y() << r.u.x() << r.u.y() << r.length;
     for (const ArcRows &a : arcs) key << a.c.x() << a.c.y() << a.R << a.lo << a.span;
     for (const Ink &ink : inks) key << ink.reach << ink.thin;
