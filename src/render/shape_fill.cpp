@@ -1288,7 +1288,6 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
             for (qsizetype i = stretches.size() - 1; i >= 0; --i) paint(*stretches[i].zone, stretches[i].first, stretches[i].last);
             for (const Stretch &t : stretches) paint(*t.zone, t.rightFirst, t.rightLast);
         }
-        out.startRow(out.bottom);
     };
     // What the pass writes, kept with the dial it drew, rows beyond the clip
     // too: the next paint of the same dial only writes it again.
@@ -1308,6 +1307,7 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
         written.right = _clip.right();
         written.runs.reset(std::max({high, top - kRowRunMargin, 0}), std::min({low, bottom + kRowRunMargin, _height}));
         record(written.runs);
+        written.runs.startRow(written.runs.bottom);
     }
     const PixelRuns &runs = written.runs;
     for (int y = top; y < bottom; ++y) {
