@@ -827,10 +827,13 @@ constexpr qsizetype kSeenShapes = 1 << 14;
 
 // What places a shape in device pixels, as bytes to look its runs up by.
 struct ShapeKey {
-    QByteArray bytes;
+    QVarLengthArray<double, 32> values;
     ShapeKey &operator<<(double v) {
-        bytes.append(reinterpret_cast<const char *>(&v), sizeof v);
+        values.append(v);
         return *this;
+    }
+    QByteArray bytes() const {
+        return QByteArray(reinterpret_cast<const char *>(values.constData()), values.size() * qsizetype(sizeof(double)));
     }
 };
 
@@ -971,16 +974,17 @@ const RowRuns &ShapeFill::_rowRuns(const QByteArray &key, int top, int bottom, i
     static thread_local QSet<size_t> seen;
     static thread_local RowRuns scratch; // recorded here, its room kept
     // The columns recorded are the clip's, so they place the shape too.
-    ShapeKey k{key};
-    k << _clip.left() << _clip.right() << inks;
+    ShapeKey place;
+    place << _clip.left() << _clip.right() << inks;
+    const QByteArray k = key + place.bytes();
     const int from = std::max(top, _clip.top()), to = std::min(bottom, _clip.bottom() + 1);
     static const RowRuns none;
     if (from >= to) return none;
-    if (const RowRuns *r = kept.object(k.bytes); r && r->top <= from && to <= r->bottom) return *r;
+    if (const RowRuns *r = kept.object(k); r && r->top <= from && to <= r->bottom) return *r;
     scratch.reset(std::max({top, from - kRowRunMargin, 0}), std::min({bottom, to + kRowRunMargin, _height}), inks);
     record(scratch);
     scratch.startRow(scratch.bottom);
-    const size_t hash = qHash(k.bytes);
+    const size_t hash = qHash(k);
     const qsizetype cost = scratch.bytes();
     if (!seen.contains(hash)) {
         if (seen.size() >= kSeenShapes) seen.clear();
@@ -989,7 +993,7 @@ const RowRuns &ShapeFill::_rowRuns(const QByteArray &key, int top, int bottom, i
     }
     if (cost > kept.maxCost()) return scratch;
     auto *runs = new RowRuns(scratch);
-    kept.insert(k.bytes, runs, cost);
+    kept.insert(k, runs, cost);
     return *runs;
 }
 
@@ -1177,7 +1181,7 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
     };
     ShapeKey key;
     key << 1 << c.x() << c.y() << R << lo << span << pen << roundCaps;
-    _blend(_rowRuns(key.bytes, floorInt(high), ceilInt(low), 1, record), &color);
+    _blend(_rowRuns(key.bytes(), floorInt(high), ceilInt(low), 1, record), &color);
     return true;
 }
 
@@ -1503,7 +1507,7 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
     for (const Run &r : runs) key << r.a.x() << r.a.y() << r.u.x() << r.u.y() << r.length;
     for (const ArcRows &a : arcs) key << a.c.x() << a.c.y() << a.R << a.lo << a.span;
     for (const Ink &ink : inks) key << ink.reach << ink.thin;
-    _blend(_rowRuns(key.bytes, floorInt(high), ceilInt(low), int(inks.size()), record), colors.data());
+    _blend(_rowRuns(key.bytes(), floorInt(high), ceilInt(low), int(inks.size()), record), colors.data());
     return true;
 }
 
