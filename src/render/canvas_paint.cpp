@@ -90,17 +90,22 @@ StripCuts &stripCuts() {
     return cuts;
 }
 
-} // namespace
-
-void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input) {
+// The current view's painter through the view state's zoom and pan.
+void paintView(QPainter &painter, QSizeF size, const PaintInput &input) {
     const ViewState &view = input.project.viewState;
-    painter.save();
-    painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
-    painter.fillRect(QRectF(QPointF(0, 0), size), color(input.tokens.canvasBg));
     painter.translate(view.panX, view.panY);
     painter.scale(view.zoom, view.zoom);
     if (view.mode == ViewMode::circular) CircularPainter(input).paint(painter, size);
     else BarPainter(input).paint(painter, size);
+}
+
+} // namespace
+
+void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input) {
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(0, 0), size));
+    painter.fillRect(QRectF(QPointF(0, 0), size), color(input.tokens.canvasBg));
+    paintView(painter, size, input);
     painter.restore();
 }
 
@@ -116,9 +121,12 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     const bool direct = format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
     const int threads = direct ? std::clamp(QThread::idealThreadCount(), 1, maxHelpers + 1) : 1;
     const int strips = std::min(threads, rows);
+    // The canvas in whole pixels: where it ends part way through a pixel it
+    // fills that pixel, so that no clip or fill ends inside one.
+    const int columns = std::min(image.width(), int(std::ceil(size.width() * ratio)));
+    const int canvasRows = std::min(rows, int(std::ceil(size.height() * ratio)));
     // An opaque background over every pixel leaves nothing of what was there.
-    const bool covered = qAlpha(input.tokens.canvasBg) == 255 && size.width() * ratio >= image.width()
-                         && size.height() * ratio >= rows;
+    const bool covered = qAlpha(input.tokens.canvasBg) == 255 && columns == image.width() && canvasRows == rows;
     const std::vector<double> cuts = stripCuts().get(strips);
     std::vector<double> seconds(size_t(strips), 0.0);
     // Each thread keeps what it has painted of its strip for the next paint,
@@ -137,13 +145,18 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
             if (!covered) QImage(bits + top * stride, image.width(), bottom - top, stride, format).fill(Qt::transparent);
             // The whole image, clipped to the strip's rows: shapes keep their
             // place in device pixels from strip to strip and paint to paint.
-            QImage whole(bits, image.width(), rows, stride, format);
-            whole.setDevicePixelRatio(ratio);
-            QPainter painter(&whole);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipRect(QRectF(0, top / ratio, image.width() / ratio, (bottom - top) / ratio));
-            paintCanvas(painter, size, input);
-            painter.end();
+            // The clip and the background are set in device pixels, the
+            // view scaled to them after.
+            if (const int end = std::min(bottom, canvasRows); end > top && columns > 0) {
+                QImage whole(bits, image.width(), rows, stride, format);
+                QPainter painter(&whole);
+                painter.setRenderHint(QPainter::Antialiasing);
+                const QRect area(0, top, columns, end - top);
+                painter.setClipRect(area);
+                painter.fillRect(area, color(input.tokens.canvasBg));
+                painter.scale(ratio, ratio);
+                paintView(painter, size, input);
+            }
             seconds[size_t(k)] = double(clock.nsecsElapsed()) * 1e-9;
         }
     };

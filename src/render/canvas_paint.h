@@ -13,11 +13,12 @@ namespace tamsel {
 // through the view state's zoom and pan, clipped to the canvas.
 void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input);
 
-// The image cleared and the canvas painted over it at its pixel ratio. The
-// image is cut into strips of rows painted at the same time on the machine's
-// cores, each by a painter of its own that leaves out what its strip cannot
-// show; the strips meet on whole pixel rows. Used by the canvas widget and by
-// the headless PNG export alike.
+// The image cleared and the canvas painted over it at its pixel ratio; where
+// the canvas ends part way through a pixel, it fills that pixel. The image is
+// cut into strips of rows painted at the same time on the machine's cores,
+// each by a painter of its own that leaves out what its strip cannot show;
+// the strips meet on whole pixel rows. Used by the canvas widget and by the
+// headless PNG export alike.
 void paintCanvas(QImage &image, QSizeF size, const PaintInput &input);
 
 // The canvas rendered at a pixel ratio: the image is ceil(size × ratio) pixels.

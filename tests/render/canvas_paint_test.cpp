@@ -66,6 +66,19 @@ TEST(CanvasPaint, StripsOnAllCoresMakeTheCanvas) {
     }
 }
 
+TEST(CanvasPaint, FillsEveryPixelAtFractionalPixelRatios) {
+    // A canvas that ends part way through its last pixel row or column still
+    // fills it: no see-through or half-dark line along its edges.
+    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular})
+        for (const double ratio : {1.25, 1.5, 1.75}) {
+            const QImage image = renderCanvas(QSizeF(321, 737), busyChart(mode), ratio);
+            int seeThrough = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) seeThrough += qAlpha(image.pixel(x, y)) < 255;
+            EXPECT_EQ(seeThrough, 0) << int(mode) << " " << ratio;
+        }
+}
+
 TEST(CanvasPaint, RepaintsAfterEditsMatchAFreshPaint) {
     // Shapes painted again where they were are blended from what the
     // painting threads kept: after each edit the canvas must be what a
