@@ -1586,8 +1586,10 @@ void ShapeFill::fill(const CoverageMask &mask, QPoint offset, const QColor &colo
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride) + at.x();
         for (int x = from; x < to; x += 4) {
             const int n = std::min(to - x, 4);
+            // Four at once where the row has them: quad() leaves out those past n.
             quint32 levels = 0;
-            std::memcpy(&levels, coverage + x, size_t(n));
+            if (x + 4 <= mask.width) std::memcpy(&levels, coverage + x, 4);
+            else std::memcpy(&levels, coverage + x, size_t(n));
             if (levels) blender.quad(line + x, n, qFromLittleEndian(levels), at.x() + x + 4 <= _width);
         }
     }
