@@ -5,6 +5,7 @@
 #include "state/app_controller.h"
 #include "ui/canvas_view.h"
 #include "ui/dialogs.h"
+#include "ui/dialogs/open_dialog.h"
 #include "ui/theme.h"
 #include "ui/toolbar.h"
 
@@ -103,8 +104,8 @@ AppShell::AppShell(AppController &controller, QWidget *parent) : QWidget(parent)
     connect(_toolbar, &Toolbar::save, this, &AppShell::_save);
     connect(_toolbar, &Toolbar::exportSvg, this, &AppShell::_exportSvg);
     connect(_toolbar, &Toolbar::exportPng, this, &AppShell::_exportPng);
-    connect(_toolbar, &Toolbar::aiGenerate, this, [this] { _openDialog(Dialog::aiGenerate); });
-    connect(_toolbar, &Toolbar::help, this, [this] { _openDialog(Dialog::help); });
+    connect(_toolbar, &Toolbar::aiGenerate, this, [this] { openAiGenerateDialog(this, _controller); });
+    connect(_toolbar, &Toolbar::help, this, [this] { openHelpDialog(this); });
     connect(_toolbar, &Toolbar::toggleLeft, this, [this] { _panels->apply(Side::left, &PanelFlags::togglePressed); });
     connect(_toolbar, &Toolbar::toggleRight, this,
             [this] { _panels->apply(Side::right, &PanelFlags::togglePressed); });
@@ -176,8 +177,8 @@ void AppShell::keyPressEvent(QKeyEvent *e) {
          [this] {
              if (const Action *a = _controller.selected()) _controller.deleteAction(a->id);
          }},
-        {QKeyCombination(Qt::Key_F1), [this] { _openDialog(Dialog::help); }},
-        {QKeyCombination(Qt::Key_F2), [this] { _openDialog(Dialog::settings); }},
+        {QKeyCombination(Qt::Key_F1), [this] { openHelpDialog(this); }},
+        {QKeyCombination(Qt::Key_F2), [this] { openSettingsDialog(this, _controller); }},
         {QKeyCombination(Qt::Key_F3), [this] { _controller.toggleTheme(); }},
     };
     for (const auto &[keys, run] : bindings) {
@@ -186,10 +187,6 @@ void AppShell::keyPressEvent(QKeyEvent *e) {
         return;
     }
     QWidget::keyPressEvent(e);
-}
-
-void AppShell::_openDialog(Dialog) {
-    // Help, settings and AI generation open here as modal dialogs once they exist.
 }
 
 // ---- file commands -----------------------------------------------------------------

@@ -49,8 +49,6 @@ protected:
     void keyPressEvent(QKeyEvent *) override;
 
 private:
-    enum class Dialog { help, settings, aiGenerate };
-    void _openDialog(Dialog dialog);
     void _onChange();
     void _refreshPin(Side side);
     void _export(const QString &extension, const QStringList &replacedEndings,
