@@ -1,0 +1,152 @@
+#include "ui/dialogs/action_editor_dialog.h"
+
+#include "model/numbers.h"
+#include "model/units.h"
+#include "state/app_controller.h"
+#include "ui/dialogs/dialog_parts.h"
+#include "ui/dialogs/open_dialog.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tamsel {
+
+namespace {
+constexpr int kContentWidth = 460;
+constexpr double kMinDuration = 5;
+} // namespace
+
+QString _fmtMs(const UnitSettings &units, double ms) { return fixedC(timeValue(units.timeUnit, ms), _dec(units)); }
+
+QString AngleTimeConversion::timeText(double angle) const { return _fmtMs(units, angle / 360 * cycleMs); }
+
+std::optional<QString> AngleTimeConversion::timeFromAngle(const QString &angleText) const {
+    const auto angle = parseNumber(angleText);
+    if (!angle) return std::nullopt;
+    return timeText(*angle);
+}
+
+std::optional<QString> AngleTimeConversion::angleFromTime(const QString &timeText) const {
+    const auto ms = parseDuration(timeText, units);
+    if (!ms || !(cycleMs > 0)) return std::nullopt;
+    return fixedC(*ms / cycleMs * 360, 1);
+}
+
+Action applyActionEdit(const Action &current, const ActionEdit &edit) {
+    const QString name = edit.name.trimmed();
+    return current.copyWith({
+        .name = name.isEmpty() ? current.name : name,
+        .stationId = edit.stationId,
+        .driver = edit.driver.trimmed(),
+        .startAngle = std::clamp(parseNumber(edit.start).value_or(current.startAngle), 0.0, 360.0),
+        .durationAngle = std::clamp(parseNumber(edit.duration).value_or(current.durationAngle), kMinDuration, 360.0),
+        .color = edit.color,
+    });
+}
+
+ActionEditorDialog::ActionEditorDialog(QWidget *parent, const Project &project, const Action &action)
+    : AlertBox(parent, QStringLiteral("编辑 ") + action.id), _conv{project.cycle.durationMs, project.units},
+      _name(textField(action.name)), _driver(textField(action.driver)), _stationBox(new QComboBox),
+      _start(textField(fixedC(action.startAngle, 1))), _duration(textField(fixedC(action.durationAngle, 1))),
+      _startTime(textField(_conv.timeText(action.startAngle))),
+      _durationTime(textField(_conv.timeText(action.durationAngle))), _station(action.stationId),
+      _color(action.color) {
+    setStyleSheet(formStyleSheet());
+    const Tokens &t = tok();
+    _name->setObjectName(QStringLiteral("name"));
+    _driver->setObjectName(QStringLiteral("driver"));
+    _start->setObjectName(QStringLiteral("start"));
+    _duration->setObjectName(QStringLiteral("duration"));
+    _startTime->setObjectName(QStringLiteral("startTime"));
+    _durationTime->setObjectName(QStringLiteral("durationTime"));
+    for (QLineEdit *numeric : {_start, _duration, _startTime, _durationTime})
+        numeric->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+
+    auto *body = new QWidget;
+    body->setFixedWidth(kContentWidth);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(labelled(QStringLiteral("动作名称"), _name));
+    layout->addWidget(labelled(QStringLiteral("驱动 / 执行器"), _driver));
+
+    _stationBox->setFont(appFont(13));
+    for (const Station &s : project.stations) _stationBox->addItem(s.id + u' ' + s.name, s.id);
+    _stationBox->setCurrentIndex(_stationBox->findData(_station));
+    connect(_stationBox, &QComboBox::activated, this,
+            [this](int index) { _station = _stationBox->itemData(index).toString(); });
+    layout->addWidget(labelled(QStringLiteral("工位"), _stationBox));
+
+    const QString unit = unitSuffix(project.units.timeUnit);
+    const auto pair = [&](QWidget *a, QWidget *b) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(a);
+        row->addWidget(b);
+        layout->addLayout(row);
+    };
+    pair(labelled(QStringLiteral("起始相位 (°)"), _start), labelled(QStringLiteral("持续相位 (°)"), _duration));
+    pair(labelled(QStringLiteral("起始时刻 (") + unit + u')', _startTime),
+         labelled(QStringLiteral("持续时长 (") + unit + u')', _durationTime));
+    layout->addWidget(styledLabel(QStringLiteral("角度与时间可互相换算：1 圈 = ") +
+                                      tfmt(project.units, project.cycle.durationMs) + QStringLiteral(" = 360°"),
+                                  11, t.faint));
+
+    connect(_start, &QLineEdit::textChanged, this, [this] { _follow(_start, _startTime, true); });
+    connect(_duration, &QLineEdit::textChanged, this, [this] { _follow(_duration, _durationTime, true); });
+    connect(_startTime, &QLineEdit::textChanged, this, [this] { _follow(_startTime, _start, false); });
+    connect(_durationTime, &QLineEdit::textChanged, this, [this] { _follow(_durationTime, _duration, false); });
+
+    auto *swatchRow = new QHBoxLayout;
+    swatchRow->setSpacing(10);
+    for (QRgb c : actionPalette) {
+        auto *swatch = new ColorSwatch(c, 28);
+        swatch->setOutlined(c == _color);
+        connect(swatch, &QAbstractButton::clicked, this, [this, c] {
+            _color = c;
+            for (ColorSwatch *s : std::as_const(_swatches)) s->setOutlined(s->rgb() == _color);
+        });
+        _swatches << swatch;
+        swatchRow->addWidget(swatch);
+    }
+    swatchRow->addStretch();
+    layout->addLayout(swatchRow);
+
+    content()->addWidget(body);
+    addButton(QStringLiteral("取消"), ButtonKind::text);
+    _ok = addButton(QStringLiteral("确定"), ButtonKind::filled);
+    setInitialFocus(_name);
+}
+
+void ActionEditorDialog::_follow(QLineEdit *source, QLineEdit *target, bool toTime) {
+    if (_syncing) return;
+    const auto text = toTime ? _conv.timeFromAngle(source->text()) : _conv.angleFromTime(source->text());
+    if (!text) return;
+    _syncing = true;
+    target->setText(*text);
+    _syncing = false;
+}
+
+ActionEdit ActionEditorDialog::edit() const {
+    return {_name->text(), _driver->text(), _start->text(), _duration->text(), _station, _color};
+}
+
+void openActionEditor(QWidget *parent, AppController &controller, const QString &actionId) {
+    const Action *action = controller.project().actionById(actionId);
+    if (!action) return;
+    ActionEditorDialog dialog(parent, controller.project(), *action);
+    dialog.exec();
+    if (!dialog.confirmed()) return;
+    const ActionEdit edit = dialog.edit();
+    controller.updateAction(
+        actionId, [&](const Action &current) { return applyActionEdit(current, edit); },
+        QStringLiteral("编辑 ") + actionId);
+}
+
+} // namespace tamsel

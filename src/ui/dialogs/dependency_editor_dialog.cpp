@@ -1,0 +1,71 @@
+#include "ui/dialogs/dependency_editor_dialog.h"
+
+#include "state/app_controller.h"
+#include "ui/dialogs/dialog_parts.h"
+#include "ui/dialogs/open_dialog.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace tamsel {
+
+DependencyEditorDialog::DependencyEditorDialog(QWidget *parent, const Project &project, const Action &successor)
+    : AlertBox(parent, QStringLiteral("为 ") + successor.id + QStringLiteral(" 添加前置依赖")),
+      _from(new QComboBox), _type(new QComboBox), _offset(textField(QStringLiteral("0"))) {
+    setStyleSheet(formStyleSheet());
+    auto *body = new QWidget;
+    body->setFixedWidth(420);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    _from->setObjectName(QStringLiteral("predecessor"));
+    _from->setFont(appFont(13));
+    for (const Action &a : project.actions)
+        if (a.id != successor.id) _from->addItem(a.id + u' ' + a.name, a.id);
+    _from->setCurrentIndex(-1);
+    layout->addWidget(labelled(QStringLiteral("前置动作"), _from));
+
+    _type->setObjectName(QStringLiteral("type"));
+    _type->setFont(appFont(13));
+    const std::pair<DepType, const char16_t *> types[] = {{DepType::fs, u"FS 完成-启动（严格顺序）"},
+                                                          {DepType::ss, u"SS 起始-起始（并行重叠）"},
+                                                          {DepType::ff, u"FF 完成-完成"},
+                                                          {DepType::sf, u"SF 起始-完成"}};
+    for (const auto &[value, text] : types) _type->addItem(QString::fromUtf16(text), int(value));
+    layout->addWidget(labelled(QStringLiteral("依赖类型"), _type));
+
+    _offset->setObjectName(QStringLiteral("offset"));
+    _offset->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(labelled(QStringLiteral("偏移角 offset (°)"), _offset));
+    content()->addWidget(body);
+
+    addButton(QStringLiteral("取消"), ButtonKind::text);
+    _add = addButton(QStringLiteral("添加"), ButtonKind::filled);
+    // Without a predecessor there is nothing to add, and the box stays open.
+    _add->setEnabled(false);
+    connect(_from, &QComboBox::currentIndexChanged, this, [this](int index) { _add->setEnabled(index >= 0); });
+    setInitialFocus(_from);
+}
+
+std::optional<QString> DependencyEditorDialog::predecessor() const {
+    if (_from->currentIndex() < 0) return std::nullopt;
+    return _from->currentData().toString();
+}
+
+DepType DependencyEditorDialog::type() const { return DepType(_type->currentData().toInt()); }
+
+double DependencyEditorDialog::offset() const { return parseNumber(_offset->text()).value_or(0); }
+
+void openDependencyEditor(QWidget *parent, AppController &controller, const QString &actionId) {
+    const Action *successor = controller.project().actionById(actionId);
+    if (!successor) return;
+    DependencyEditorDialog dialog(parent, controller.project(), *successor);
+    dialog.exec();
+    if (const auto from = dialog.predecessor(); dialog.confirmed() && from)
+        controller.addDependency(*from, actionId, dialog.type(), dialog.offset());
+}
+
+} // namespace tamsel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/models.h"
+#include "ui/dialogs.h"
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+
+namespace tamsel {
+
+// Adds one predecessor link to an action: which action, which type, what offset.
+class DependencyEditorDialog : public AlertBox {
+public:
+    DependencyEditorDialog(QWidget *parent, const Project &project, const Action &successor);
+
+    // The predecessor chosen, none before a choice.
+    std::optional<QString> predecessor() const;
+    DepType type() const;
+    // The offset as typed, in degrees; 0 when it is not a number.
+    double offset() const;
+    bool confirmed() const { return clicked() == _add; }
+
+private:
+    QComboBox *_from;
+    QComboBox *_type;
+    QLineEdit *_offset;
+    QPushButton *_add;
+};
+
+} // namespace tamsel

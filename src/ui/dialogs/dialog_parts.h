@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QString>
+#include <QtGui/qrgb.h>
+
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace tamsel {
+
+// Pieces the editing dialogs share.
+
+// A typed number read leniently: surrounding blanks are ignored; anything that is
+// not a finite decimal number gives none, so a field never feeds NaN or infinity on.
+std::optional<double> parseNumber(const QString &text);
+
+// The dialogs' style sheet plus text fields, drop-downs, chips and scrolling lists.
+QString formStyleSheet();
+
+// A text in the application font in a token colour.
+QLabel *styledLabel(const QString &text, double pixelSize, QRgb rgb, int weight = 400);
+QFrame *divider();
+
+// A caption above a text field; the field is a child of the returned widget.
+QWidget *labelled(const QString &caption, QWidget *field);
+QLineEdit *textField(const QString &text = {}, const QString &hint = {});
+
+// The heading of the list dialogs: an icon, the title and a note under it.
+QWidget *dialogHeader(const QString &iconName, const QString &title, const QString &note);
+
+// A rounded chip that shows whether it is selected; tapping it only reports the tap.
+class ChoiceChip : public QPushButton {
+public:
+    explicit ChoiceChip(const QString &text, QWidget *parent = nullptr);
+    void setSelected(bool selected);
+    bool selected() const { return _selected; }
+
+private:
+    bool _selected = false;
+};
+
+// A selectable card with a radio mark, a title, a description and an example line.
+class OptionCard : public QAbstractButton {
+public:
+    OptionCard(const QString &title, const QString &description, QWidget *parent = nullptr);
+    void setExample(const QString &example);
+    void setSelected(bool selected);
+    bool selected() const { return _selected; }
+    const QString &example() const { return _example; }
+    QSize sizeHint() const override { return {180, 78}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString _description;
+    QString _example;
+    bool _selected = false;
+};
+
+// A rounded square in one colour; outlined in `barOutline` when it is the chosen one.
+class ColorSwatch : public QAbstractButton {
+public:
+    ColorSwatch(QRgb rgb, int side, QWidget *parent = nullptr);
+    QRgb rgb() const { return _rgb; }
+    void setRgb(QRgb rgb);
+    void setOutlined(bool outlined);
+    bool outlined() const { return _outlined; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QRgb _rgb;
+    bool _outlined = false;
+};
+
+} // namespace tamsel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <QList>
+#include <QString>
+
+namespace tamsel {
+
+struct HelpRow {
+    QString key;
+    QString text;
+};
+
+struct HelpSection {
+    QString title;
+    QList<HelpRow> rows;
+};
+
+// The help centre's tabs in order, the About page last.
+const QList<HelpSection> &helpSections();
+
+// Short questions and answers in tabs, and the About page; changes nothing.
+class HelpDialog : public DialogFrame {
+public:
+    explicit HelpDialog(QWidget *parent);
+};
+
+} // namespace tamsel

@@ -1,0 +1,167 @@
+#include "ui/dialogs/phase_zone_dialog.h"
+
+#include "model/numbers.h"
+#include "state/app_controller.h"
+#include "ui/dialogs/dialog_parts.h"
+#include "ui/dialogs/open_dialog.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+
+namespace tamsel {
+
+QString _fmt(double angle) { return angle == std::trunc(angle) ? fixedC(angle, 0) : plainNumber(angle); }
+
+void ZoneListEdit::update(int index, const QString &name, const QString &start, const QString &end) {
+    if (index < 0 || index >= _zones.size()) return;
+    const PhaseZone &zone = _zones[index];
+    const QString trimmed = name.trimmed();
+    _zones[index] = zone.copyWith({
+        .name = trimmed.isEmpty() ? QStringLiteral("相位分区") : trimmed,
+        .startAngle = parseNumber(start).value_or(zone.startAngle),
+        .endAngle = parseNumber(end).value_or(zone.endAngle),
+    });
+}
+
+void ZoneListEdit::add() { _zones.append(PhaseZone{QStringLiteral("新分区"), 0, 30}); }
+
+void ZoneListEdit::remove(int index) {
+    if (index >= 0 && index < _zones.size()) _zones.removeAt(index);
+}
+
+void ZoneListEdit::restoreDefaults() { _zones = defaultPhaseZones(); }
+
+namespace {
+
+// One zone: name, start, a dash, end and a delete button.
+QWidget *zoneRow(const PhaseZone &zone, const std::function<void(const QString &, const QString &, const QString &)> &changed,
+                 const std::function<void()> &removed) {
+    const Tokens &t = tok();
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLineEdit *name = textField(zone.name, QStringLiteral("名称"));
+    QLineEdit *start = textField(_fmt(zone.startAngle), QStringLiteral("起始°"));
+    QLineEdit *end = textField(_fmt(zone.endAngle), QStringLiteral("结束°"));
+    for (QLineEdit *angle : {start, end}) {
+        angle->setFixedWidth(110);
+        angle->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    }
+    const auto emitRow = [=] { changed(name->text(), start->text(), end->text()); };
+    for (QLineEdit *field : {name, start, end}) QObject::connect(field, &QLineEdit::textChanged, row, emitRow);
+    layout->addWidget(name, 1);
+    layout->addWidget(start);
+    layout->addWidget(styledLabel(QStringLiteral("–"), 14, t.muted));
+    layout->addWidget(end);
+    auto *remove = new QToolButton;
+    remove->setIcon(icon(QStringLiteral("delete_outline"), color(t.danger), 20));
+    remove->setIconSize(QSize(20, 20));
+    remove->setToolTip(QStringLiteral("删除分区"));
+    remove->setAutoRaise(true);
+    remove->setCursor(Qt::PointingHandCursor);
+    remove->setFixedSize(34, 34);
+    // The row goes away with the click, so the removal waits for the click to end.
+    QObject::connect(remove, &QToolButton::clicked, row, removed, Qt::QueuedConnection);
+    layout->addWidget(remove);
+    return row;
+}
+
+} // namespace
+
+PhaseZoneDialog::PhaseZoneDialog(QWidget *parent, AppController &controller)
+    : DialogFrame(parent, QStringLiteral("相位分区")), _controller(controller),
+      _edit(controller.project().phaseZones), _rows(new QVBoxLayout) {
+    auto *content = new QWidget;
+    content->setStyleSheet(formStyleSheet());
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(14);
+    layout->addWidget(dialogHeader(QStringLiteral("donut_large"), windowTitle(),
+                                   QStringLiteral("名称 / 起止角 / 数量均可编辑；允许区间重叠，结束角 > 360° 表示跨圈")));
+    layout->addWidget(divider());
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("scrollBody"));
+    _rows->setContentsMargins(0, 0, 6, 0);
+    _rows->setSpacing(8);
+    list->setLayout(_rows);
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    QPushButton *add = dialogButton(QStringLiteral("添加分区"), ButtonKind::tonal);
+    add->setIcon(icon(QStringLiteral("add"), color(tok().accent), 18));
+    connect(add, &QPushButton::clicked, this, [this] {
+        _edit.add();
+        _rebuildRows();
+    });
+    buttons->addWidget(add);
+    QPushButton *defaults = dialogButton(QStringLiteral("恢复默认"), ButtonKind::text);
+    connect(defaults, &QPushButton::clicked, this, [this] {
+        _edit.restoreDefaults();
+        _rebuildRows();
+    });
+    buttons->addWidget(defaults);
+    buttons->addStretch();
+    QPushButton *cancel = dialogButton(QStringLiteral("取消"), ButtonKind::text);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    QPushButton *ok = dialogButton(QStringLiteral("确定"), ButtonKind::filled);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        _controller.setPhaseZones(_edit.zones(), QStringLiteral("相位分区已更新"));
+        accept();
+    });
+    buttons->addWidget(ok);
+    layout->addWidget(divider());
+    layout->addLayout(buttons);
+
+    setBody(scaledDialogBox(parent, content, 620, 560));
+    setDefaultButton(ok);
+    setInitialFocus(ok);
+    _rebuildRows();
+}
+
+void PhaseZoneDialog::_rebuildRows() {
+    while (QLayoutItem *item = _rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<PhaseZone> &zones = _edit.zones();
+    if (zones.isEmpty()) {
+        QLabel *empty = styledLabel(QStringLiteral("暂无分区，点击下方「添加分区」"), 13, tok().faint);
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setMinimumHeight(120);
+        _rows->addWidget(empty);
+    }
+    for (int i = 0; i < zones.size(); ++i) {
+        _rows->addWidget(zoneRow(
+            zones[i], [this, i](const QString &n, const QString &s, const QString &e) { _edit.update(i, n, s, e); },
+            [this, i] {
+                _edit.remove(i);
+                _rebuildRows();
+            }));
+    }
+    _rows->addStretch();
+}
+
+void openPhaseZoneDialog(QWidget *parent, AppController &controller) {
+    PhaseZoneDialog dialog(parent, controller);
+    dialog.exec();
+}
+
+} // namespace tamsel
