@@ -52,7 +52,7 @@ Action applyActionEdit(const Action &current, const ActionEdit &edit) {
 
 ActionEditorDialog::ActionEditorDialog(QWidget *parent, const Project &project, const Action &action)
     : AlertBox(parent, QStringLiteral("编辑 ") + action.id), _conv{project.cycle.durationMs, project.units},
-      _name(textField(action.name)), _driver(textField(action.driver)), _stationBox(new QComboBox),
+      _name(textField(action.name)), _driver(textField(action.driver)), _stationBox(new DropDown),
       _start(textField(fixedC(action.startAngle, 1))), _duration(textField(fixedC(action.durationAngle, 1))),
       _startTime(textField(_conv.timeText(action.startAngle))),
       _durationTime(textField(_conv.timeText(action.durationAngle))), _station(action.stationId),
@@ -76,7 +76,6 @@ ActionEditorDialog::ActionEditorDialog(QWidget *parent, const Project &project, 
     layout->addWidget(labelled(QStringLiteral("动作名称"), _name));
     layout->addWidget(labelled(QStringLiteral("驱动 / 执行器"), _driver));
 
-    _stationBox->setFont(appFont(13));
     for (const Station &s : project.stations) _stationBox->addItem(s.id + u' ' + s.name, s.id);
     _stationBox->setCurrentIndex(_stationBox->findData(_station));
     connect(_stationBox, &QComboBox::activated, this,

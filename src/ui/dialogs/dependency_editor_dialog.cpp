@@ -13,7 +13,7 @@ namespace tamsel {
 
 DependencyEditorDialog::DependencyEditorDialog(QWidget *parent, const Project &project, const Action &successor)
     : AlertBox(parent, QStringLiteral("为 ") + successor.id + QStringLiteral(" 添加前置依赖")),
-      _from(new QComboBox), _type(new QComboBox), _offset(textField(QStringLiteral("0"))) {
+      _from(new DropDown), _type(new DropDown), _offset(textField(QStringLiteral("0"))) {
     setStyleSheet(formStyleSheet());
     auto *body = new QWidget;
     body->setFixedWidth(420);
@@ -22,14 +22,12 @@ DependencyEditorDialog::DependencyEditorDialog(QWidget *parent, const Project &p
     layout->setSpacing(12);
 
     _from->setObjectName(QStringLiteral("predecessor"));
-    _from->setFont(appFont(13));
     for (const Action &a : project.actions)
         if (a.id != successor.id) _from->addItem(a.id + u' ' + a.name, a.id);
     _from->setCurrentIndex(-1);
     layout->addWidget(labelled(QStringLiteral("前置动作"), _from));
 
     _type->setObjectName(QStringLiteral("type"));
-    _type->setFont(appFont(13));
     const std::pair<DepType, const char16_t *> types[] = {{DepType::fs, u"FS 完成-启动（严格顺序）"},
                                                           {DepType::ss, u"SS 起始-起始（并行重叠）"},
                                                           {DepType::ff, u"FF 完成-完成"},

@@ -49,7 +49,8 @@ QString formStyleSheet() {
                " padding: 0 10px; min-height: 32px; selection-background-color: %4; }"
                "QLineEdit:focus, QComboBox:focus { border: 1.5px solid %4; }"
                "QLineEdit:read-only { color: %5; background: %6; }"
-               "QComboBox::drop-down { border: none; width: 24px; }"
+               "QComboBox::drop-down { border: none; width: 30px; }"
+               "QPushButton[kind=\"filled\"]:disabled { background: %6; color: %5; }"
                "QComboBox QAbstractItemView { background: %7; color: %2; border: 1px solid %3;"
                " selection-background-color: %8; selection-color: %2; outline: none; }"
                "QPushButton[chip=\"true\"] { background: %1; color: %9; border: 1px solid %3; border-radius: 14px;"
@@ -120,6 +121,17 @@ QWidget *dialogHeader(const QString &iconName, const QString &title, const QStri
     texts->addWidget(hint);
     row->addLayout(texts, 1);
     return header;
+}
+
+DropDown::DropDown(QWidget *parent) : QComboBox(parent) { setFont(appFont(13)); }
+
+void DropDown::paintEvent(QPaintEvent *event) {
+    QComboBox::paintEvent(event);
+    QPainter p(this);
+    const int side = 18;
+    p.drawPixmap(QPointF(width() - side - 8, (height() - side) / 2.0),
+                 iconPixmap(QStringLiteral("expand_more"), color(isEnabled() ? tok().muted : tok().faint), side,
+                            std::max<qreal>(2, devicePixelRatioF())));
 }
 
 ChoiceChip::ChoiceChip(const QString &text, QWidget *parent) : QPushButton(text, parent) {

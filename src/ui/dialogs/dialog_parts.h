@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QPushButton>
 #include <QString>
 #include <QtGui/qrgb.h>
@@ -33,6 +34,15 @@ QLineEdit *textField(const QString &text = {}, const QString &hint = {});
 
 // The heading of the list dialogs: an icon, the title and a note under it.
 QWidget *dialogHeader(const QString &iconName, const QString &title, const QString &note);
+
+// A drop-down in the fields' look, with its arrow drawn in `muted`.
+class DropDown : public QComboBox {
+public:
+    explicit DropDown(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 // A rounded chip that shows whether it is selected; tapping it only reports the tap.
 class ChoiceChip : public QPushButton {

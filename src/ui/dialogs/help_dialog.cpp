@@ -186,6 +186,7 @@ HelpDialog::HelpDialog(QWidget *parent) : DialogFrame(parent, QStringLiteral("å¸
     auto *tabs = new QTabWidget;
     tabs->setDocumentMode(true);
     tabs->tabBar()->setUsesScrollButtons(true);
+    tabs->tabBar()->setDrawBase(false);
     tabs->tabBar()->setExpanding(false);
     tabs->tabBar()->setFont(appFont(13, 500));
     for (const HelpSection &section : helpSections()) tabs->addTab(sectionPage(section), section.title);

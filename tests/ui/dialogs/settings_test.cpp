@@ -161,3 +161,21 @@ TEST(SettingsDialog, UnlistedSnapStepSurvivesAndDefaultsThenCancelChangeNothing)
         [&] { openSettingsDialog(&f.window, f.controller); });
     EXPECT_EQ(f.controller.project().encode(), before);
 }
+
+TEST(SettingsDialog, ZoneEditorAppliesAtOnceAndTheCountFollows) {
+    Fixture f;
+    withModal(
+        [](QDialog *settings) {
+            withModal(
+                [](QDialog *zones) {
+                    EXPECT_EQ(zones->windowTitle(), "相位分区");
+                    button(zones, "添加分区")->click();
+                    button(zones, "确定")->click();
+                },
+                [&] { button(settings, "编辑…（4）")->click(); });
+            EXPECT_TRUE(button(settings, "编辑…（5）"));
+            button(settings, "取消")->click();
+        },
+        [&] { openSettingsDialog(&f.window, f.controller); });
+    EXPECT_EQ(f.controller.project().phaseZones.size(), 5);
+}
