@@ -42,9 +42,11 @@ void ZoneListEdit::restoreDefaults() { _zones = defaultPhaseZones(); }
 
 namespace {
 
-// One zone: name, start, a dash, end and a delete button.
-QWidget *zoneRow(const PhaseZone &zone, const std::function<void(const QString &, const QString &, const QString &)> &changed,
-                 const std::function<void()> &removed) {
+using RowChanged = std::function<void(const QString &name, const QString &start, const QString &end)>;
+
+// One zone: name, start, a dash, end and a delete button. The removal rebuilds
+// the rows, so it runs on `owner` once the click has ended.
+QWidget *zoneRow(const PhaseZone &zone, const RowChanged &changed, QObject *owner, const std::function<void()> &removed) {
     const Tokens &t = tok();
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
@@ -70,8 +72,7 @@ QWidget *zoneRow(const PhaseZone &zone, const std::function<void(const QString &
     remove->setAutoRaise(true);
     remove->setCursor(Qt::PointingHandCursor);
     remove->setFixedSize(34, 34);
-    // The row goes away with the click, so the removal waits for the click to end.
-    QObject::connect(remove, &QToolButton::clicked, row, removed, Qt::QueuedConnection);
+    QObject::connect(remove, &QToolButton::clicked, owner, removed, Qt::QueuedConnection);
     layout->addWidget(remove);
     return row;
 }
@@ -150,7 +151,7 @@ void PhaseZoneDialog::_rebuildRows() {
     }
     for (int i = 0; i < zones.size(); ++i) {
         _rows->addWidget(zoneRow(
-            zones[i], [this, i](const QString &n, const QString &s, const QString &e) { _edit.update(i, n, s, e); },
+            zones[i], [this, i](const QString &n, const QString &s, const QString &e) { _edit.update(i, n, s, e); }, this,
             [this, i] {
                 _edit.remove(i);
                 _rebuildRows();

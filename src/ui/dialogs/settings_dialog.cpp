@@ -69,7 +69,10 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(color(t.line), 1));
         p.drawRect(box);
-        for (int r = 1; r < _rows.size(); ++r) p.drawLine(QPointF(box.left(), r * kRowHeight + 0.5), QPointF(box.right(), r * kRowHeight + 0.5));
+        for (int r = 1; r < _rows.size(); ++r) {
+            const double y = r * kRowHeight + 0.5;
+            p.drawLine(QPointF(box.left(), y), QPointF(box.right(), y));
+        }
         for (int c = 1; c < 4; ++c) {
             const double x = std::round(box.left() + columns[c] * box.width()) + 0.5;
             p.drawLine(QPointF(x, box.top()), QPointF(x, box.bottom()));

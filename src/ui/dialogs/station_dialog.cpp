@@ -68,14 +68,16 @@ QList<Station> StationListEdit::saved() const {
 // One station: colour, id, name, up, down and delete. It reports by station id.
 class StationRow : public QWidget {
 public:
-    StationRow(const Station &station, StationListEdit &edit, const std::function<void()> &structureChanged)
-        : _id(station.id), _swatch(new ColorSwatch(station.color, 30)), _up(new IconButton(QStringLiteral("arrow_upward"), QStringLiteral("上移"))),
+    // Moves and deletions rebuild the row list, so they run on `owner` once the click has ended.
+    StationRow(const Station &station, StationListEdit &edit, QObject *owner, const std::function<void()> &structureChanged)
+        : _swatch(new ColorSwatch(station.color, 30)),
+          _up(new IconButton(QStringLiteral("arrow_upward"), QStringLiteral("上移"))),
           _down(new IconButton(QStringLiteral("arrow_downward"), QStringLiteral("下移"))), _delete(new QToolButton) {
         const Tokens &t = tok();
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        const auto index = [&edit, this] { return edit.indexOf(_id); };
+        const auto index = [&edit, id = station.id] { return edit.indexOf(id); };
 
         _swatch->setToolTip(QStringLiteral("选择颜色"));
         connect(_swatch, &QAbstractButton::clicked, this, [this, &edit, index] {
@@ -94,7 +96,7 @@ public:
         });
         layout->addWidget(_swatch);
 
-        QLabel *badge = styledLabel(_id, 11, t.accent, 600);
+        QLabel *badge = styledLabel(station.id, 11, t.accent, 600);
         badge->setAlignment(Qt::AlignCenter);
         badge->setMinimumWidth(48);
         badge->setStyleSheet(badge->styleSheet() +
@@ -106,22 +108,21 @@ public:
         connect(name, &QLineEdit::textChanged, this, [&edit, index](const QString &text) { edit.rename(index(), text); });
         layout->addWidget(name, 1);
 
-        // Moves and deletions rebuild the row list; they wait until the click has ended.
         const auto act = [&edit, index, structureChanged](void (StationListEdit::*op)(int, int), int delta) {
             return [&edit, index, structureChanged, op, delta] {
                 (edit.*op)(index(), delta);
                 structureChanged();
             };
         };
-        connect(_up, &QAbstractButton::clicked, this, act(&StationListEdit::move, -1), Qt::QueuedConnection);
-        connect(_down, &QAbstractButton::clicked, this, act(&StationListEdit::move, +1), Qt::QueuedConnection);
+        connect(_up, &QAbstractButton::clicked, owner, act(&StationListEdit::move, -1), Qt::QueuedConnection);
+        connect(_down, &QAbstractButton::clicked, owner, act(&StationListEdit::move, +1), Qt::QueuedConnection);
         layout->addWidget(_up);
         layout->addWidget(_down);
 
         _delete->setAutoRaise(true);
         _delete->setIconSize(QSize(20, 20));
         _delete->setFixedSize(34, 34);
-        connect(_delete, &QToolButton::clicked, this, [&edit, index, structureChanged] {
+        connect(_delete, &QToolButton::clicked, owner, [&edit, index, structureChanged] {
             edit.remove(index());
             structureChanged();
         }, Qt::QueuedConnection);
@@ -138,7 +139,6 @@ public:
     }
 
 private:
-    QString _id;
     ColorSwatch *_swatch;
     IconButton *_up;
     IconButton *_down;
@@ -216,7 +216,7 @@ void StationDialog::_sync() {
     for (StationRow *row : std::as_const(_rowById)) _rows->removeWidget(row);
     for (int i = 0; i < stations.size(); ++i) {
         StationRow *&row = _rowById[stations[i].id];
-        if (!row) row = new StationRow(stations[i], _edit, [this] { _sync(); });
+        if (!row) row = new StationRow(stations[i], _edit, this, [this] { _sync(); });
         _rows->insertWidget(i, row);
         row->setPlace(i == 0, i == stations.size() - 1, stations.size() > 1);
     }
