@@ -8,7 +8,6 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

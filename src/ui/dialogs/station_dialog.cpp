@@ -1,6 +1,5 @@
 #include "ui/dialogs/station_dialog.h"
 
-#include "model/models.h"
 #include "state/app_controller.h"
 #include "ui/dialogs/dialog_parts.h"
 #include "ui/dialogs/open_dialog.h"
