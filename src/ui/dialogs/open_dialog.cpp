@@ -10,6 +10,5 @@ void openStationDialog(QWidget *, AppController &) {}
 void openSettingsDialog(QWidget *, AppController &) {}
 void openHelpDialog(QWidget *) {}
 void openCycleStatsDialog(QWidget *, AppController &) {}
-void openAiGenerateDialog(QWidget *, AppController &) {}
 
 } // namespace tamsel
