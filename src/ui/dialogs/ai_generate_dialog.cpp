@@ -55,7 +55,8 @@ QString aiStyleSheet() {
                " border-radius: 10px; padding: 6px 10px; selection-background-color: %4; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border-color: %4; }"
                "QLineEdit#aiKey { lineedit-password-character: 8226; }"
-               "QComboBox::drop-down { border: none; width: 28px; }"
+               "QComboBox::drop-down { border: none; width: 30px; }"
+               "QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 18px; height: 18px; }"
                "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %5; }"
                "QLabel#aiSubtitle, QLabel#aiNote { color: %6; }"
                "QLabel#aiField { color: %2; }"
@@ -256,6 +257,8 @@ void AiGenerateDialog::_refresh() {
 }
 
 void AiGenerateDialog::_generate() {
+    // The pressed button is about to be disabled; the focus would otherwise jump to the key and select it.
+    _prompt->setFocus();
     _busy = true;
     _error.reset();
     _refresh();
