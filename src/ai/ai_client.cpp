@@ -110,11 +110,11 @@ Project finish(QNetworkReply *reply, bool timedOut, int limitMs) {
     switch (error) {
     case QNetworkReply::NoError:
         break;
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError:
-        throw AiException(QStringLiteral("HTTP 错误：") + reason);
     case QNetworkReply::ContentReSendError:
-        throw AiException(QStringLiteral("网络连接失败：服务器未作回答即关闭了连接"));
+        // Qt wants to rewind the body after a closed connection and on a 307 or 308; only the first has no status.
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            throw AiException(QStringLiteral("网络连接失败：服务器未作回答即关闭了连接"));
+        break;
     case QNetworkReply::SslHandshakeFailedError:
         throw Untranslated(reason);
     case QNetworkReply::OperationCanceledError:
@@ -130,6 +130,16 @@ Project finish(QNetworkReply *reply, bool timedOut, int limitMs) {
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) throw Untranslated(reason);
+    // Redirects are never followed: elsewhere the key would go along, and here the
+    // body would have to be sent again. A redirect here is answered like any other status.
+    if (const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute); location.isValid()) {
+        const auto origin = [](const QUrl &u) {
+            return u.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        };
+        const QUrl target = reply->url().resolved(location.toUrl());
+        if (origin(target) != origin(reply->url()))
+            throw AiException(QStringLiteral("HTTP 错误：拒绝跟随到其他地址的重定向：") + target.toString());
+    }
     return AiClient::_readAnswer(status.toInt(), reply->readAll());
 }
 
@@ -187,8 +197,7 @@ void AiClient::generate(const QString &description, const AiSettings &settings,
     QNetworkRequest request(url);
     request.setRawHeader("content-type", "application/json");
     request.setRawHeader("authorization", "Bearer " + key.toUtf8());
-    // A redirect elsewhere would carry the key to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // Streamed, not buffered by Qt, so the body cannot be sent a second time.

@@ -227,15 +227,26 @@ TEST(AiClient, LimitsOnlyTheConnectionSetUp) {
     EXPECT_TRUE((*out)->project) << (*out)->failureText().toStdString();
 }
 
-TEST(AiClient, DoesNotFollowARedirectElsewhere) {
+// Following would carry the key to another host, or send the body a second time.
+TEST(AiClient, FollowsNoRedirect) {
     LoopbackServer target;
     target.response = LoopbackServer::chatAnswer(kProjectJson);
     LoopbackServer origin;
-    origin.response = LoopbackServer::answer(
-        307, {}, "Location: " + target.url().toUtf8() + "/chat/completions\r\n");
-    const AiResult r = run(clientFor(origin));
-    EXPECT_TRUE(r.failureText().startsWith(QStringLiteral("HTTP 错误："))) << r.failureText().toStdString();
-    EXPECT_EQ(origin.requests, 1);
+    const struct {
+        int status;
+        QString location, message;
+    } cases[] = {
+        {307, target.url() + QStringLiteral("/chat/completions"), QStringLiteral("HTTP 错误：")},
+        {302, target.url() + QStringLiteral("/chat/completions"), QStringLiteral("HTTP 错误：")},
+        {307, QStringLiteral("/v2/chat/completions"), QStringLiteral("接口返回 307：")},
+    };
+    for (const auto &[status, location, message] : cases) {
+        const int before = origin.requests;
+        origin.response = LoopbackServer::answer(status, {}, "Location: " + location.toUtf8() + "\r\n");
+        const AiResult r = run(clientFor(origin));
+        EXPECT_TRUE(r.failureText().startsWith(message)) << r.failureText().toStdString();
+        EXPECT_EQ(origin.requests, before + 1);
+    }
     EXPECT_EQ(target.requests, 0);
 }
 
