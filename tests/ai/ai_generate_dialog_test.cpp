@@ -5,7 +5,9 @@
 #include "support/temp_storage.h"
 #include "ui/dialogs/ai_generate_dialog.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +91,19 @@ TEST_F(AiDialog, EmptyKeyIsReportedWithoutTraffic) {
     EXPECT_EQ(server.requests, 0);
 }
 
+TEST_F(AiDialog, KeyIsObscuredUntilShown) {
+    std::unique_ptr<AiGenerateDialog> d(open());
+    auto *key = d->findChild<QLineEdit *>(QStringLiteral("aiKey"));
+    QAction *eye = key->actions().last();
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(eye->toolTip(), QStringLiteral("显示"));
+    eye->trigger();
+    EXPECT_EQ(key->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(eye->toolTip(), QStringLiteral("隐藏"));
+    eye->trigger();
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+}
+
 TEST_F(AiDialog, BusyWhileTheRequestRuns) {
     server.mode = LoopbackServer::Mode::hold;
     std::unique_ptr<AiGenerateDialog> d(open());
@@ -118,8 +133,10 @@ TEST_F(AiDialog, SuccessLoadsTheProjectUnsavedAndRemembersTheKey) {
     EXPECT_EQ(d->findChild<QLineEdit *>(QStringLiteral("aiKey"))->text(), QString());
     fill(d.get(), QStringLiteral(" sk-remembered "), QStringLiteral("三个工位"));
     QTest::mouseClick(button(d.get(), QStringLiteral("最高")), Qt::LeftButton);
+    d->findChild<QComboBox *>()->setCurrentIndex(1);
     QTest::mouseClick(button(d.get(), QStringLiteral("生成")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000));
+    EXPECT_TRUE(server.lastBody.contains(R"("model":"deepseek-reasoner")"));
     EXPECT_TRUE(server.lastBody.contains(R"("reasoning_effort":"max")"));
 
     EXPECT_EQ(controller.status(), QStringLiteral("AI 已生成时序图（7 个动作）"));
