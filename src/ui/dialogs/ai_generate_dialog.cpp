@@ -102,6 +102,20 @@ bool confirmReplace(QWidget *parent) {
                    QStringLiteral("继续"));
 }
 
+// Loads a generated project, unless the dialog was closed meanwhile and the user
+// would lose unsaved edits made since the request started and chooses to keep them.
+void deliver(QPointer<AppController> controller, const Project &project, bool dialogOpen, bool editedSince,
+             QWidget *owner) {
+    if (!controller) return;
+    if (!dialogOpen && editedSince && controller->dirty() && !(owner && confirmReplace(owner))) {
+        if (controller) controller->setStatus(QStringLiteral("已放弃 AI 生成的时序图"));
+        return;
+    }
+    if (!controller) return; // the window went away while the question was open
+    controller->loadProject(project, true);
+    controller->setStatus(QStringLiteral("AI 已生成时序图（%1 个动作）").arg(project.actions.size()));
+}
+
 } // namespace
 
 AiGenerateDialog::AiGenerateDialog(QWidget *parent, AppController &controller)
@@ -278,19 +292,12 @@ void AiGenerateDialog::_generate() {
                         [self, controller, owner, edited, watch](const AiResult &result) {
                             QObject::disconnect(*watch);
                             const bool open = self && self->isVisible();
-                            if (result.project && controller) {
-                                if (!open && *edited && controller->dirty() && !(owner && confirmReplace(owner))) {
-                                    if (controller) controller->setStatus(QStringLiteral("已放弃 AI 生成的时序图"));
-                                } else if (controller) {
-                                    controller->loadProject(*result.project, true);
-                                    controller->setStatus(QStringLiteral("AI 已生成时序图（%1 个动作）")
-                                                              .arg(result.project->actions.size()));
-                                    if (self && self->isVisible()) self->accept();
-                                }
-                            } else if (open) {
-                                self->_error = result.failureText();
-                            }
-                            if (self && self->isVisible()) {
+                            if (result.project) deliver(controller, *result.project, open, *edited, owner);
+                            else if (open) self->_error = result.failureText();
+                            if (!self || !self->isVisible()) return;
+                            if (result.project) {
+                                self->accept();
+                            } else {
                                 self->_busy = false;
                                 self->_refresh();
                             }
