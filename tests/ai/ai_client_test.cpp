@@ -159,7 +159,7 @@ TEST(AiClient, TranslatesTheServiceAnswers) {
 TEST(AiClient, PassesOnAnswersOfAnUnexpectedShape) {
     LoopbackServer server;
     const AiClient client = clientFor(server);
-    for (const QByteArray body : {QByteArray("[]"), QByteArray(R"({"choices":{}})"),
+    for (const QByteArray &body : {QByteArray("[]"), QByteArray(R"({"choices":{}})"),
                                   QByteArray(R"({"choices":[{"message":{"content":7}}]})")}) {
         server.response = LoopbackServer::answer(200, body);
         const AiResult r = run(client);
