@@ -2,6 +2,7 @@
 // version control and documents generated in batch. It never touches the
 // data folder or the autosave files.
 
+#include "ai/ai_client.h"
 #include "export/svg_writer.h"
 #include "model/models.h"
 #include "persistence/safe_write.h"
@@ -12,6 +13,7 @@
 #include "state/cycle_stats.h"
 
 #include <QBuffer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -35,7 +37,9 @@ const char *const kUsageText =
     "  tamsel-cli format FILE [-o OUT]\n"
     "  tamsel-cli stats FILE\n"
     "  tamsel-cli export-svg FILE OUT [--view bar|circular] [--theme light|dark]\n"
-    "  tamsel-cli export-png FILE OUT [--view bar|circular] [--theme light|dark] [--size WxH] [--fit]\n";
+    "  tamsel-cli export-png FILE OUT [--view bar|circular] [--theme light|dark] [--size WxH] [--fit]\n"
+    "  tamsel-cli generate OUT (--prompt TEXT | --prompt-file FILE) [--model deepseek-chat|deepseek-reasoner]\n"
+    "                      [--effort high|max]   (API key from DEEPSEEK_API_KEY)\n";
 
 void err(const QString &text) {
     std::fputs(text.toUtf8().constData(), stderr);
@@ -196,6 +200,44 @@ int exportPng(const QStringList &argv) {
     });
 }
 
+// The key comes only from the environment: arguments are visible to every user in the process list.
+int generate(const QStringList &argv) {
+    const QString promptText = QStringLiteral("--prompt"), promptFile = QStringLiteral("--prompt-file");
+    const Args args(argv, {promptText, promptFile, QStringLiteral("--model"), QStringLiteral("--effort")});
+    args.expect(1, 1);
+    if (args.options.contains(promptText) == args.options.contains(promptFile)) throw UsageError{};
+    const AiSettings settings{
+        .apiKey = qEnvironmentVariable("DEEPSEEK_API_KEY"),
+        .model = args.choice(QStringLiteral("--model"), {QStringLiteral("deepseek-chat"), QStringLiteral("deepseek-reasoner")})
+                     .value_or(QStringLiteral("deepseek-chat")),
+        .reasoningEffort = args.choice(QStringLiteral("--effort"), {QStringLiteral("high"), QStringLiteral("max")})
+                               .value_or(QStringLiteral("high")),
+    };
+    QString description = args.options.value(promptText);
+    if (args.options.contains(promptFile)) {
+        const QString path = args.options[promptFile];
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            err(QStringLiteral("%1: %2").arg(path, f.errorString()));
+            return kUsage;
+        }
+        description = QString::fromUtf8(f.readAll());
+    }
+
+    AiResult result;
+    QEventLoop loop;
+    AiClient().generate(description, settings, [&](const AiResult &r) {
+        result = r;
+        loop.quit();
+    });
+    loop.exec();
+    if (!result.project) {
+        err(result.failureText());
+        return kFailed;
+    }
+    return writeOut(args.positional[0], result.project->encode());
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -206,6 +248,7 @@ int main(int argc, char *argv[]) {
     QStringList args = app.arguments().mid(1);
     const std::pair<const char *, std::function<int(const QStringList &)>> commands[] = {
         {"validate", validate}, {"format", format}, {"stats", stats}, {"export-svg", exportSvg}, {"export-png", exportPng},
+        {"generate", generate},
     };
     if (!args.isEmpty()) {
         const QString command = args.takeFirst();

@@ -4,6 +4,5 @@ namespace tamsel {
 
 // Dialogs not built yet open nothing. Each dialog's own file takes its function over.
 void openCycleStatsDialog(QWidget *, AppController &) {}
-void openAiGenerateDialog(QWidget *, AppController &) {}
 
 } // namespace tamsel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tamsel::test {
+
+// A tiny HTTP/1.1 server on 127.0.0.1 that plays the chat-completions service:
+// it counts the requests it receives and answers each as told.
+class LoopbackServer {
+public:
+    enum class Mode {
+        answer, // send `response`, then close
+        close,  // close without a word
+        hold,   // keep the request until release()
+        silent, // never read or answer anything (not even a TLS handshake)
+    };
+
+    // With `tls`, connections are TLS with that configuration.
+    explicit LoopbackServer(const QSslConfiguration *tls = nullptr);
+    ~LoopbackServer();
+
+    QString url() const;
+    quint16 port() const { return _server->serverPort(); }
+
+    Mode mode = Mode::answer;
+    QByteArray response = chatAnswer(QString());
+    int requests = 0;
+    QByteArray lastHead; // request line and headers
+    QByteArray lastBody;
+
+    // Sends `response` on every held request.
+    void release();
+
+    // A complete HTTP answer.
+    static QByteArray answer(int status, const QByteArray &body, const QByteArray &headers = {});
+    // A 200 answer whose choices[0].message.content is `content`.
+    static QByteArray chatAnswer(const QString &content);
+
+private:
+    void _accept(QTcpSocket *socket);
+    void _read(QTcpSocket *socket);
+
+    std::unique_ptr<QTcpServer> _server;
+    bool _tls;
+    QList<QPointer<QTcpSocket>> _held;
+};
+
+// A certificate authority made for this test run and a server certificate for
+// 127.0.0.1 signed by it; made with the openssl command.
+struct TestPki {
+    QSslCertificate ca;
+    QSslConfiguration server;
+    bool ok = false;
+
+    static const TestPki &instance();
+};
+
+} // namespace tamsel::test
