@@ -9,7 +9,6 @@ void openPhaseZoneDialog(QWidget *, AppController &) {}
 void openStationDialog(QWidget *, AppController &) {}
 void openSettingsDialog(QWidget *, AppController &) {}
 void openHelpDialog(QWidget *) {}
-void openCycleStatsDialog(QWidget *, AppController &) {}
 void openAiGenerateDialog(QWidget *, AppController &) {}
 
 } // namespace tamsel
