@@ -50,7 +50,7 @@ private:
 } // namespace
 
 CanvasOverlays::CanvasOverlays(AppController &controller, QWidget *region)
-    : QWidget(region), _controller(controller), _passive(new QWidget(region)) {
+    : QWidget(region), _controller(controller), _brightness(controller.brightness()), _passive(new QWidget(region)) {
     _passive->setAttribute(Qt::WA_TransparentForMouseEvents);
     _passive->stackUnder(this);
     _title = new OverlayTitle(controller, _passive);
@@ -123,7 +123,6 @@ void CanvasOverlays::_refresh() {
         _stats->setVisible(at.statsButton);
         _bottomLeft->adjustSize();
         _bottomLeft->move(int(at.bottomLeft.x()), int(at.bottomLeft.y()) - _bottomLeft->height());
-        _bottomLeft->update();
     }
 
     _preview->setVisible(at.preview);
@@ -136,6 +135,11 @@ void CanvasOverlays::_refresh() {
     _toolbar->setVisible(bool(at.toolbarTopRight));
     if (at.toolbarTopRight) {
         _toolbar->move(int(at.toolbarTopRight->x()) - _toolbar->width(), int(at.toolbarTopRight->y()));
+    }
+    // The tools show nothing of the document; they change only with the theme.
+    if (_controller.brightness() != _brightness) {
+        _brightness = _controller.brightness();
+        _bottomLeft->update();
         _toolbar->update();
     }
 

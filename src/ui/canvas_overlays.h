@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/tokens.h"
 #include "ui/overlays/overlay_placement.h"
 
 #include <QPointer>
@@ -55,6 +56,7 @@ private:
     AppController &_controller;
     double _left = 0;
     double _right = 0;
+    Brightness _brightness;
     QPointer<QWidget> _passive; // the layer beneath, a sibling in the region
     OverlayTitle *_title;
     PreviewCard *_preview;

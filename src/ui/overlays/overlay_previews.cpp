@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <cmath>
@@ -62,39 +63,81 @@ void paintMiniBar(QPainter &p, QSizeF size, const Project &project, const Tokens
     p.restore();
 }
 
-void paintMiniCircular(QPainter &p, QSizeF size, const Project &project, const Tokens &t) {
-    const double w = size.width(), h = size.height();
-    const QPointF c(w / 2, h / 2);
-    const qsizetype n = project.actions.size();
-    const double outer = std::max(std::min(w, h) / 2 - 24, 24.0);
-    const double r0 = n > 1 ? 0.34 * outer : 0.6 * outer;
-    const double step = n > 1 ? (outer - r0) / double(n - 1) : 0;
-    const double stroke = step != 0 ? std::clamp(0.5 * step, 6.0, 13.0) : 10;
-    const double disc = double(std::max<qsizetype>(n - 1, 0)) * step + r0 + stroke / 2;
-    p.save();
+namespace {
+
+// The dial's measures for n actions in an area of `size`.
+struct MiniDial {
+    QPointF c;
+    qsizetype n;
+    double r0, step, stroke, disc;
+
+    MiniDial(QSizeF size, qsizetype count) : c(size.width() / 2, size.height() / 2), n(count) {
+        const double outer = std::max(std::min(size.width(), size.height()) / 2 - 24, 24.0);
+        r0 = n > 1 ? 0.34 * outer : 0.6 * outer;
+        step = n > 1 ? (outer - r0) / double(n - 1) : 0;
+        stroke = step != 0 ? std::clamp(0.5 * step, 6.0, 13.0) : 10;
+        disc = double(std::max<qsizetype>(n - 1, 0)) * step + r0 + stroke / 2;
+    }
+    // Rings closer than their width overlap, and each later ring covers all of the
+    // one before but its inner band: only that band is drawn, which looks the same,
+    // keeps a long action list cheap and lets the rings be drawn apart from the arcs.
+    double band(qsizetype i) const { return i + 1 < n ? std::min(stroke, step) : stroke; }
+    double radius(qsizetype i) const { return double(i) * step + r0 - stroke / 2 + band(i) / 2; }
+};
+
+// The disc and its rings change only with the number of actions, the size and the
+// theme, not while an action is dragged.
+QPixmap miniDialRings(const MiniDial &d, QSizeF size, const Tokens &t, qreal dpr) {
+    const QString key = QStringLiteral("tamsel/mini-dial/%1/%2x%3@%4/%5/%6/%7")
+                            .arg(d.n)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr)
+                            .arg(t.dialBg)
+                            .arg(t.ringOdd)
+                            .arg(t.ringEven);
+    QPixmap rings;
+    if (QPixmapCache::find(key, &rings)) return rings;
+    rings = QPixmap((size * dpr).toSize());
+    rings.setDevicePixelRatio(dpr);
+    rings.fill(Qt::transparent);
+    QPainter p(&rings);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(color(t.dialBg));
-    p.drawEllipse(c, disc, disc);
+    p.drawEllipse(d.c, d.disc, d.disc);
     p.setBrush(Qt::NoBrush);
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < d.n; ++i) {
+        p.setPen(QPen(color(i % 2 ? t.ringOdd : t.ringEven), d.band(i)));
+        p.drawEllipse(d.c, d.radius(i), d.radius(i));
+    }
+    p.end();
+    QPixmapCache::insert(key, rings);
+    return rings;
+}
+
+} // namespace
+
+void paintMiniCircular(QPainter &p, QSizeF size, const Project &project, const Tokens &t) {
+    const MiniDial d(size, project.actions.size());
+    p.save();
+    p.drawPixmap(QPointF(0, 0), miniDialRings(d, size, t, p.device()->devicePixelRatioF()));
+    p.setRenderHint(QPainter::Antialiasing);
+    for (qsizetype i = 0; i < d.n; ++i) {
         const Action &a = project.actions[i];
-        const double r = double(i) * step + r0;
-        p.setPen(QPen(color(i % 2 ? t.ringOdd : t.ringEven), stroke));
-        p.drawEllipse(c, r, r);
         const double end = a.startAngle + a.durationAngle;
         const bool wraps = end > 360;
-        QPen arc(withAlpha(a.color, 0.95), stroke, Qt::SolidLine, wraps ? Qt::FlatCap : Qt::RoundCap);
-        p.setPen(arc);
-        for (const auto &[from, to] : splitArcs(a.startAngle, end)) p.drawPath(arcPath(c, r, from, to));
+        p.setPen(QPen(withAlpha(a.color, 0.95), d.band(i), Qt::SolidLine, wraps ? Qt::FlatCap : Qt::RoundCap));
+        for (const auto &[from, to] : splitArcs(a.startAngle, end)) p.drawPath(arcPath(d.c, d.radius(i), from, to));
     }
+    const QPointF c = d.c;
     p.setPen(Qt::NoPen);
     p.setBrush(color(t.accent));
-    p.drawPolygon(QPolygonF({QPointF(c.x(), c.y() - disc - 6), QPointF(c.x() - 7, c.y() - disc - 18),
-                             QPointF(c.x() + 7, c.y() - disc - 18)}));
+    p.drawPolygon(QPolygonF({QPointF(c.x(), c.y() - d.disc - 6), QPointF(c.x() - 7, c.y() - d.disc - 18),
+                             QPointF(c.x() + 7, c.y() - d.disc - 18)}));
     p.setFont(appFont(11));
     p.setPen(color(t.text));
-    p.drawText(QRectF(0, c.y() - 8, w, 16), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("360°"));
+    p.drawText(QRectF(0, c.y() - 8, size.width(), 16), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("360°"));
     p.restore();
 }
 
@@ -129,16 +172,23 @@ void PreviewCard::paintEvent(QPaintEvent *) {
     const bool bars = _barPreview();
     paintCardHeading(p, rect(), bars ? QStringLiteral("条形节拍预览（实时联动）") : QStringLiteral("圆周节拍预览（实时联动）"),
                      t.text);
+    // Painted into an image of its own first: hundreds of thin arcs straight onto the
+    // widget cost many times more.
     const QRectF area = _area();
-    p.translate(area.topLeft());
-    if (bars) {
-        paintMiniBar(p, area.size(), project, t);
-        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
+    if (_buffer.size() != pixels) _buffer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    _buffer.setDevicePixelRatio(ratio);
+    _buffer.fill(Qt::transparent);
+    {
+        QPainter mini(&_buffer);
+        (bars ? paintMiniBar : paintMiniCircular)(mini, area.size(), project, t);
     }
-    paintMiniCircular(p, area.size(), project, t);
+    p.drawImage(area.topLeft(), _buffer);
+    if (bars) return;
     p.setFont(appFont(11));
     p.setPen(color(t.textSoft));
-    p.drawText(QRectF(0, area.height(), area.width(), kCaptionHeight), Qt::AlignCenter,
+    p.drawText(QRectF(area.left(), area.bottom(), area.width(), kCaptionHeight), Qt::AlignCenter,
                QStringLiteral("12 点钟起始 · 顺时针 · 每层一环"));
 }
 

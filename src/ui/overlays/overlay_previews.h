@@ -3,6 +3,7 @@
 #include "model/models.h"
 #include "theme/tokens.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace tamsel {
@@ -34,6 +35,7 @@ private:
     QRectF _area() const;
 
     AppController &_controller;
+    QImage _buffer; // the miniature's last picture
 };
 
 } // namespace tamsel
