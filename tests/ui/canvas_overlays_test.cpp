@@ -1,4 +1,5 @@
 #include "state/app_controller.h"
+#include "support/pixels.h"
 #include "support/temp_storage.h"
 #include "ui/app_shell.h"
 #include "ui/canvas_overlays.h"
@@ -10,6 +11,8 @@
 #include "ui/toolbar.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -66,6 +69,58 @@ TEST(OverlayPlacement, InsetsMoveTheAnchorsClearOfTheRails) {
     EXPECT_EQ(p.bottomLeft, QPointF(40, 888));
     EXPECT_EQ(p.previewBottomRight, QPointF(1400 - 40, 888));
     EXPECT_EQ(*p.toolbarTopRight, QPointF(1400 - 38, 120));
+}
+
+// ---- miniatures ----------------------------------------------------------------------
+
+namespace {
+
+Project oneAction(double start, double duration) {
+    return Project::demo().copyWith(
+        {.actions = ActionList({Action{.id = QStringLiteral("A"), .startAngle = start, .durationAngle = duration,
+                                       .color = 0xFFFF0000}})});
+}
+
+QImage paintedOnWhite(QSize size, void (*paint)(QPainter &, QSizeF, const Project &, const Tokens &),
+                      const Project &project) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paint(p, QSizeF(size), project, Tokens::light());
+    return image;
+}
+
+} // namespace
+
+TEST(MiniPreviews, BarPreviewDrawsThePartPast360FaintlyAtTheLeft) {
+    // 364 wide: x = angle + 2.
+    const Tokens &t = Tokens::light();
+    const QImage image = paintedOnWhite({364, int(miniBarHeight(1))}, paintMiniBar, oneAction(350, 20));
+    const auto at = [&](int x) { return image.pixelColor(x, 7); };
+    EXPECT_LE(test::distance(at(357), test::blend(Qt::white, 0xFFFF0000, 0.9)), 2);
+    EXPECT_LE(test::distance(at(7), test::blend(Qt::white, 0xFFFF0000, t.wrapOpacity)), 2);
+    EXPECT_EQ(at(16), QColor(Qt::white));
+    EXPECT_EQ(at(182), QColor(Qt::white));
+
+    // Without actions only the base line and its labels remain.
+    EXPECT_EQ(miniBarHeight(0), 18);
+    const QImage empty = paintedOnWhite({364, 18}, paintMiniBar, oneAction(0, 0).copyWith({.actions = ActionList()}));
+    EXPECT_LE(test::distance(empty.pixelColor(180, 4), color(t.line)), 2);
+}
+
+TEST(MiniPreviews, DialPreviewPutsALoneActionOnItsRingUnderTheMarker) {
+    // 250 × 250: R = 101; one action rides at 0.6 R with a 10-px stroke.
+    const Tokens &t = Tokens::light();
+    const QImage image = paintedOnWhite({250, 250}, paintMiniCircular, oneAction(0, 90));
+    const double r = 0.6 * 101;
+    const auto onRing = [&](double angle) {
+        const double rad = qDegreesToRadians(angle);
+        return image.pixelColor(int(125 + r * std::sin(rad)), int(125 - r * std::cos(rad)));
+    };
+    EXPECT_LE(test::distance(onRing(45), test::blend(color(t.ringEven), 0xFFFF0000, 0.95)), 3);
+    EXPECT_LE(test::distance(onRing(200), color(t.ringEven)), 3);
+    EXPECT_LE(test::distance(image.pixelColor(125, 125 - int(r) - 5 - 10), color(t.accent)), 3) << "marker";
+    EXPECT_LE(test::distance(image.pixelColor(125, 100), color(t.dialBg)), 3) << "disc";
 }
 
 // ---- in the window -------------------------------------------------------------------
