@@ -30,6 +30,7 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         viewport()->setAutoFillBackground(false);
+        setFocusPolicy(Qt::NoFocus); // the shortcuts stay with the window
     }
 
 protected:
