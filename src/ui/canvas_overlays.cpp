@@ -109,8 +109,7 @@ void CanvasOverlays::_refresh() {
 
     _column->setVisible(bool(at.sideColumn));
     if (at.sideColumn) {
-        for (OverlaySideCard *card : {static_cast<OverlaySideCard *>(_legend), static_cast<OverlaySideCard *>(_selected),
-                                      static_cast<OverlaySideCard *>(_depTypes)})
+        for (OverlaySideCard *card : std::initializer_list<OverlaySideCard *>{_legend, _selected, _depTypes})
             card->refresh();
         _column->widget()->adjustSize();
         // As tall as its cards, up to the room it has: below them the canvas takes the input.
@@ -134,9 +133,8 @@ void CanvasOverlays::_refresh() {
     }
 
     _toolbar->setVisible(bool(at.toolbarTopRight));
-    if (at.toolbarTopRight) {
+    if (at.toolbarTopRight)
         _toolbar->move(int(at.toolbarTopRight->x()) - _toolbar->width(), int(at.toolbarTopRight->y()));
-    }
     // The tools show nothing of the document; they change only with the theme.
     if (_controller.brightness() != _brightness) {
         _brightness = _controller.brightness();
@@ -146,7 +144,7 @@ void CanvasOverlays::_refresh() {
 
     // Input is taken only where an acting card is; everywhere else it falls through.
     QRegion acting;
-    for (QWidget *w : {static_cast<QWidget *>(_column), _bottomLeft, static_cast<QWidget *>(_toolbar)})
+    for (QWidget *w : std::initializer_list<QWidget *>{_column, _bottomLeft, _toolbar})
         if (!w->isHidden()) acting += w->geometry();
     setAttribute(Qt::WA_TransparentForMouseEvents, acting.isEmpty());
     if (!acting.isEmpty() && acting != mask()) setMask(acting);
