@@ -3,6 +3,7 @@
 #include "export/svg_writer.h"
 #include "persistence/safe_write.h"
 #include "state/app_controller.h"
+#include "ui/canvas_overlays.h"
 #include "ui/canvas_view.h"
 #include "ui/dialogs.h"
 #include "ui/dialogs/open_dialog.h"
@@ -85,6 +86,12 @@ AppShell::AppShell(AppController &controller, QWidget *parent) : QWidget(parent)
     _canvasRegion = new CanvasRegion(this);
     _canvas = new CanvasView(_controller, _canvasRegion);
     _panels = new SidePanels(_canvasRegion, this);
+    // The cards keep clear of a panel's rail over the canvas.
+    auto *overlays = new CanvasOverlays(_controller, _canvasRegion);
+    connect(_panels, &SidePanels::rearranged, overlays, [this, overlays] {
+        const auto inset = [this](Side side) { return _panels->flags(side).rail() ? double(PanelRail::kWidth) : 0.0; };
+        overlays->setInsets(inset(Side::left), inset(Side::right));
+    });
     _statusBar = new StatusBar(_controller, this);
 
     auto *column = new QVBoxLayout(this);
