@@ -1,6 +1,9 @@
-// The side panels and the status bar during a drag: one controller change
-// (one pointer move) followed by repainting the panels and the status bar, with
-// both panels docked, the moved action selected and its links listed.
+// The side panels and the status bar during a drag, both panels docked, the
+// moved action selected and its links listed. One step is one controller change
+// (one pointer move), then either
+// - the panels alone: the canvas hidden, the window paints what the change left
+//   dirty in the panels and the status bar, or
+// - the whole window: the same with the canvas.
 
 #include "bench_projects.h"
 #include "persistence/storage.h"
@@ -40,30 +43,35 @@ struct PanelsRig {
         QApplication::processEvents();
     }
 
-    void repaintPanels() {
-        shell->leftPanel()->repaint();
-        shell->rightPanel()->repaint();
-        shell->statusBar()->repaint();
-    }
 };
 
-void dragSteps(benchmark::State &state, ViewMode mode) {
+enum class Paint { panels, window };
+
+void dragSteps(benchmark::State &state, ViewMode mode, Paint paint) {
     PanelsRig rig(int(state.range(0)));
     rig.controller->setViewMode(mode);
+    QApplication::processEvents();
+    rig.shell->canvasRegion()->setVisible(paint == Paint::window);
     QApplication::processEvents();
     const double base = rig.controller->selected()->startAngle;
     int step = 0;
     for (auto _ : state) {
         rig.controller->setActionStart(rig.moved, base + (step++ % 20));
-        rig.repaintPanels();
+        QApplication::processEvents(); // the window's pending update: the dirty parts only
     }
 }
 
-void BM_PanelsDragStepBar(benchmark::State &state) { dragSteps(state, ViewMode::bar); }
-void BM_PanelsDragStepCircular(benchmark::State &state) { dragSteps(state, ViewMode::circular); }
+void BM_PanelsDragStep(benchmark::State &state) { dragSteps(state, ViewMode(state.range(1)), Paint::panels); }
+void BM_WindowDragStepWithPanels(benchmark::State &state) {
+    dragSteps(state, ViewMode(state.range(1)), Paint::window);
+}
 
-BENCHMARK(BM_PanelsDragStepBar)->Arg(300)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PanelsDragStepCircular)->Arg(300)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Arguments: actions, view (0 bar, 1 circular).
+BENCHMARK(BM_PanelsDragStep)->ArgsProduct({{300, 1000}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowDragStepWithPanels)
+    ->ArgsProduct({{300, 1000}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tamsel

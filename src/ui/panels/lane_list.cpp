@@ -68,8 +68,12 @@ void LaneList::refresh() {
     QList<LaneRow> rows = _laneRows(p, p.viewState.mode == ViewMode::bar);
     if (rows == _rows) return;
     const QList<LaneRow> old = std::exchange(_rows, std::move(rows));
+    const QList<int> oldTops = _tops;
     _layout(old, _laidOutWidth);
-    update();
+    if (old.size() != _rows.size() || oldTops != _tops) return update();
+    // Same rows in the same places (a drag): repaint only the rows that changed.
+    for (int i = 0; i < _rows.size(); ++i)
+        if (!(old[i] == _rows[i])) update(rowRect(i));
 }
 
 void LaneList::resizeEvent(QResizeEvent *) {

@@ -112,7 +112,6 @@ LeftPanel::LeftPanel(AppController &controller, QWidget *parent) : QScrollArea(p
     viewport()->setAutoFillBackground(false);
 
     auto *column = new QWidget;
-    column->setAutoFillBackground(false);
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(14, 4, 14, 16);
     v->setSpacing(10);
@@ -182,6 +181,7 @@ LeftPanel::LeftPanel(AppController &controller, QWidget *parent) : QScrollArea(p
                                QStringLiteral("双击空白新建动作 · F1 打开帮助")}));
     v->addStretch(1);
     setWidget(column);
+    column->setAutoFillBackground(false); // setWidget turns it on; the panel's surface shows through
     refresh();
 }
 

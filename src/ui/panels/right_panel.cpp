@@ -90,6 +90,7 @@ RightPanel::RightPanel(AppController &controller, QWidget *parent) : QWidget(par
                                QStringLiteral("Ctrl+Z / Ctrl+Y = 撤销 / 重做")}));
     v->addStretch(1);
     _scroll->setWidget(column);
+    column->setAutoFillBackground(false); // setWidget turns it on; the panel's surface shows through
     _pages->addWidget(_scroll);
     refresh();
 }

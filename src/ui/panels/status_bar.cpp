@@ -106,6 +106,7 @@ StatusBar::StatusBar(AppController &controller, QWidget *parent) : QWidget(paren
     _scroll->viewport()->setAutoFillBackground(false);
     _segments = new Segments;
     _scroll->setWidget(_segments);
+    _segments->setAutoFillBackground(false); // setWidget turns it on; the bar's chrome shows through
     row->addWidget(_scroll, 1);
     _tail = new Tail;
     row->addWidget(_tail);
