@@ -3,7 +3,7 @@
 // (one pointer move), then either
 // - the panels alone: the canvas hidden, the window paints what the change left
 //   dirty in the panels and the status bar, or
-// - the whole window: the same with the canvas.
+// - the whole window: the same with the canvas; also for a zoom step.
 
 #include "bench_projects.h"
 #include "persistence/storage.h"
@@ -42,12 +42,12 @@ struct PanelsRig {
         shell->show();
         QApplication::processEvents();
     }
-
 };
 
 enum class Paint { panels, window };
+enum class Step { drag, zoom };
 
-void dragSteps(benchmark::State &state, ViewMode mode, Paint paint) {
+void steps(benchmark::State &state, ViewMode mode, Paint paint, Step kind = Step::drag) {
     PanelsRig rig(int(state.range(0)));
     rig.controller->setViewMode(mode);
     QApplication::processEvents();
@@ -56,19 +56,27 @@ void dragSteps(benchmark::State &state, ViewMode mode, Paint paint) {
     const double base = rig.controller->selected()->startAngle;
     int step = 0;
     for (auto _ : state) {
-        rig.controller->setActionStart(rig.moved, base + (step++ % 20));
+        if (kind == Step::zoom)
+            rig.controller->zoomBy(step++ % 2 ? 1 / 1.1 : 1.1);
+        else
+            rig.controller->setActionStart(rig.moved, base + (step++ % 20));
         QApplication::processEvents(); // the window's pending update: the dirty parts only
     }
 }
 
-void BM_PanelsDragStep(benchmark::State &state) { dragSteps(state, ViewMode(state.range(1)), Paint::panels); }
-void BM_WindowDragStepWithPanels(benchmark::State &state) {
-    dragSteps(state, ViewMode(state.range(1)), Paint::window);
+void BM_PanelsDragStep(benchmark::State &state) { steps(state, ViewMode(state.range(1)), Paint::panels); }
+void BM_WindowDragStepWithPanels(benchmark::State &state) { steps(state, ViewMode(state.range(1)), Paint::window); }
+void BM_WindowZoomStepWithPanels(benchmark::State &state) {
+    steps(state, ViewMode(state.range(1)), Paint::window, Step::zoom);
 }
 
 // Arguments: actions, view (0 bar, 1 circular).
 BENCHMARK(BM_PanelsDragStep)->ArgsProduct({{300, 1000}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowDragStepWithPanels)
+    ->ArgsProduct({{300, 1000}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowZoomStepWithPanels)
     ->ArgsProduct({{300, 1000}, {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

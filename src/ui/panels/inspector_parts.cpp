@@ -237,9 +237,9 @@ void DepList::paintEvent(QPaintEvent *) {
         const QRect remove = removeRect(i);
         const QRect text(26, row.top(), remove.left() - 4 - 26, row.height());
         p.setPen(color(t.muted));
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(_depRowText(_items[i].dep, _items[i].successor), Qt::ElideRight,
-                                              text.width()));
+        p.drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter,
+            p.fontMetrics().elidedText(_depRowText(_items[i].dep, _items[i].successor), Qt::ElideRight, text.width()));
         drawIcon(p, QStringLiteral("close"), t.faint, 14, QRectF(remove).center(), devicePixelRatioF());
     }
 }

@@ -1,10 +1,10 @@
 #include "ui/panels/left_panel.h"
 
 #include "state/app_controller.h"
+#include "ui/app_shell.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/panels/lane_list.h"
 #include "ui/panels/panel_parts.h"
-#include "ui/app_shell.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -95,9 +95,9 @@ void StationLoads::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(track, kLoadBar / 2.0, kLoadBar / 2.0);
         if (load.fill() > 0) {
             p.setBrush(color(t.accent));
-            p.drawRoundedRect(QRectF(track.topLeft(), QSizeF(std::max<double>(kLoadBar, track.width() * load.fill()),
-                                                             kLoadBar)),
-                              kLoadBar / 2.0, kLoadBar / 2.0);
+            p.drawRoundedRect(
+                QRectF(track.topLeft(), QSizeF(std::max<double>(kLoadBar, track.width() * load.fill()), kLoadBar)),
+                kLoadBar / 2.0, kLoadBar / 2.0);
         }
         y += kLoadBlock + kLoadGap;
     }
@@ -148,7 +148,7 @@ LeftPanel::LeftPanel(AppController &controller, QWidget *parent) : QScrollArea(p
     auto *modes = new QHBoxLayout;
     modes->setSpacing(8);
     const std::pair<ViewMode, QString> modeLabels[] = {{ViewMode::bar, QStringLiteral("条形节拍（甘特）")},
-                                                        {ViewMode::circular, QStringLiteral("圆周节拍（同心）")}};
+                                                       {ViewMode::circular, QStringLiteral("圆周节拍（同心）")}};
     for (const auto &[mode, label] : modeLabels) {
         auto *button = new ModeButton(label);
         connect(button, &QAbstractButton::clicked, this, [this, mode] { _controller.setViewMode(mode); });

@@ -88,8 +88,7 @@ void EditEntry::paintEvent(QPaintEvent *) {
 
 // ---- PillButton --------------------------------------------------------------------
 
-PillButton::PillButton(const QString &icon, const QString &label, TokenRole fill, TokenRole textRole,
-                       QWidget *parent)
+PillButton::PillButton(const QString &icon, const QString &label, TokenRole fill, TokenRole textRole, QWidget *parent)
     : QAbstractButton(parent), _icon(icon), _fill(fill), _text(textRole) {
     setText(label);
     setupButton(this);
@@ -221,9 +220,7 @@ InfoCard::InfoCard(const Look &look, const QString &title, const QStringList &li
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QSize InfoCard::sizeHint() const {
-    return {200, 2 * kCardPad + kTitleLine + 4 + int(_lines.size()) * kSmallLine};
-}
+QSize InfoCard::sizeHint() const { return {200, 2 * kCardPad + kTitleLine + 4 + int(_lines.size()) * kSmallLine}; }
 
 void InfoCard::paintEvent(QPaintEvent *) {
     const Tokens &t = tok();

@@ -36,7 +36,8 @@ private:
 class PillButton : public QAbstractButton {
 public:
     // A null `textRole` draws the label in white.
-    PillButton(const QString &icon, const QString &label, TokenRole fill, TokenRole textRole, QWidget *parent = nullptr);
+    PillButton(const QString &icon, const QString &label, TokenRole fill, TokenRole textRole,
+               QWidget *parent = nullptr);
     QSize sizeHint() const override;
 
 protected:

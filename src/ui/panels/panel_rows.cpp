@@ -70,8 +70,8 @@ QList<LaneRow> _laneRows(const Project &p, bool bar) {
         row.color = rep->color;
         if (lane.size() == 1) {
             row.title = rep->name;
-            row.subtitle = rep->id + QStringLiteral(" · ") + stationName(p, rep->stationId) + QStringLiteral(" · ") +
-                           rep->driver;
+            row.subtitle =
+                rep->id + QStringLiteral(" · ") + stationName(p, rep->stationId) + QStringLiteral(" · ") + rep->driver;
             row.figure1 = bar ? span(rep->startAngle, endOf(*rep)) : QStringLiteral("L%1").arg(rep->layer + 1);
             row.figure2 = asTime(p, rep->durationAngle);
             row.deletable = row.selected && p.actions.size() > 1;
@@ -136,8 +136,8 @@ QList<PropertyField> _propertyFields(const Project &p, const Action &a) {
     const double s = a.startAngle, d = a.durationAngle, e = endOf(a);
     const UnitSettings &u = p.units;
     const PropertyField order{QStringLiteral("顺序约束"), _depSummary(a), QStringLiteral("前序动作关系")};
-    const PropertyField zone{QStringLiteral("相位归属"), _phaseZone(p.phaseZones, a), fixedC(s, 0) + QStringLiteral("°–") +
-                                                                                       fixedC(e > 360 ? 360 : e, 0) + u'°'};
+    const PropertyField zone{QStringLiteral("相位归属"), _phaseZone(p.phaseZones, a),
+                             fixedC(s, 0) + QStringLiteral("°–") + fixedC(e > 360 ? 360 : e, 0) + u'°'};
     if (p.viewState.mode == ViewMode::bar) {
         const bool wraps = e > kWrapEpsilon;
         return {
@@ -155,7 +155,8 @@ QList<PropertyField> _propertyFields(const Project &p, const Action &a) {
     return {
         {QStringLiteral("起始相位"), pfmt(u, s), asTime(p, s) + QStringLiteral(" · 12 点钟起顺时针")},
         {QStringLiteral("结束相位"), pfmt(u, e), asTime(p, e)},
-        {QStringLiteral("持续相位"), pfmt(u, d), asTime(p, d) + QStringLiteral(" · 占循环 ") + fixedC(d / 3.6, 2) + u'%'},
+        {QStringLiteral("持续相位"), pfmt(u, d),
+         asTime(p, d) + QStringLiteral(" · 占循环 ") + fixedC(d / 3.6, 2) + u'%'},
         {QStringLiteral("所在层"), u'L' + layer, QStringLiteral("层内序号 ") + layer},
         order,
         zone,

@@ -16,9 +16,9 @@ namespace tamsel {
 // One row of the lane list: a lane with one action (an action row) or several
 // (a lane row, shown through its representative action).
 struct LaneRow {
-    int lane = 0;           // index among the distinct layers, from 0
-    QStringList ids;        // the lane's actions by start angle
-    QString rep;            // the action the row edits, taps and colours by
+    int lane = 0;    // index among the distinct layers, from 0
+    QStringList ids; // the lane's actions by start angle
+    QString rep;     // the action the row edits, taps and colours by
     QRgb color = 0;
     bool selected = false;
     bool deletable = false; // an action row whose action may be deleted here

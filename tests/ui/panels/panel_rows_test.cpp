@@ -96,7 +96,8 @@ TEST(LaneRows, ActionRowTextsAndDeleteRule) {
 }
 
 TEST(StationLoads, AddsFullDurationsPerStationInStationOrder) {
-    const Project p = project({act("A1", 0, 200), act("A2", 0, 200, 1), act("A3", 0, 50, 2).copyWith({.stationId = QStringLiteral("NONE")})});
+    const Project p = project(
+        {act("A1", 0, 200), act("A2", 0, 200, 1), act("A3", 0, 50, 2).copyWith({.stationId = QStringLiteral("NONE")})});
     const auto loads = _stationLoads(p);
     ASSERT_EQ(loads.size(), 2);
     EXPECT_EQ(loads[0].label, "ST1  上料");
@@ -178,8 +179,9 @@ TEST(Dependencies, SummaryRowTextsAndOutgoing) {
     EXPECT_EQ(_depRowText(dep("A1", "A2", DepType::sf, 5), "A2"), "A1 → A2  SF");
 
     // Two links of one successor on A give two rows, in project then link order.
-    const Project p = project({act("A", 0, 10), act("B", 20, 10, 1, {dep("A", "B", DepType::fs), dep("A", "B", DepType::ss)}),
-                               act("C", 40, 10, 2, {dep("X", "C", DepType::fs), dep("A", "C", DepType::ff)})});
+    const Project p =
+        project({act("A", 0, 10), act("B", 20, 10, 1, {dep("A", "B", DepType::fs), dep("A", "B", DepType::ss)}),
+                 act("C", 40, 10, 2, {dep("X", "C", DepType::fs), dep("A", "C", DepType::ff)})});
     const auto out = _outgoingDeps(p, "A");
     ASSERT_EQ(out.size(), 3);
     EXPECT_EQ(out[0].second, "B");

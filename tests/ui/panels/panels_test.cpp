@@ -37,8 +37,9 @@ protected:
 
     void load(const QList<Action> &actions, ViewMode mode = ViewMode::bar) {
         const Project demo = Project::demo();
-        c.loadProject(demo.copyWith({.actions = ActionList(actions),
-                                     .viewState = demo.viewState.copyWith({.mode = mode, .selectedIds = QStringList{}})}));
+        c.loadProject(
+            demo.copyWith({.actions = ActionList(actions),
+                           .viewState = demo.viewState.copyWith({.mode = mode, .selectedIds = QStringList{}})}));
     }
     LeftPanel *left() { return shell.leftPanel(); }
     RightPanel *right() { return shell.rightPanel(); }
@@ -145,8 +146,9 @@ TEST_F(Panels, SlidersOfTheCircularViewClampTheirRanges) {
 
     // A drag past the end asks for 360°; the controller keeps the action inside the cycle.
     QTest::mousePress(start, Qt::LeftButton, {}, start->thumbAt(0).toPoint());
-    QMouseEvent move(QEvent::MouseMove, QPointF(start->width() + 50, 20), start->mapToGlobal(QPointF(start->width() + 50, 20)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start->width() + 50, 20),
+                     start->mapToGlobal(QPointF(start->width() + 50, 20)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(start, &move);
     QTest::mouseRelease(start, Qt::LeftButton, {}, QPoint(start->width() - 1, 20));
     EXPECT_EQ(c.project().actions[0].startAngle, 180);
