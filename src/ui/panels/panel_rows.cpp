@@ -177,7 +177,12 @@ QList<std::pair<Dependency, QString>> _outgoingDeps(const Project &p, const QStr
 
 QString _depRowText(const Dependency &d, const QString &successorId) {
     QString text = d.fromId + QStringLiteral(" → ") + successorId + QStringLiteral("  ") + typeName(d.type);
-    if (d.type == DepType::ss) text += QStringLiteral(" +") + fixedC(d.offsetAngle, 0) + u'°';
+    if (d.type == DepType::ss) {
+        // A lead (negative offset) reads "-5°", not "+-5°"; one rounding to "-0" reads "+0°".
+        QString offset = fixedC(d.offsetAngle, 0);
+        if (offset == QStringLiteral("-0")) offset = QStringLiteral("0");
+        text += (offset.startsWith(u'-') ? QStringLiteral(" ") : QStringLiteral(" +")) + offset + u'°';
+    }
     return text;
 }
 

@@ -174,9 +174,18 @@ TEST(Dependencies, SummaryRowTextsAndOutgoing) {
         EXPECT_EQ(_depSummary(act("A", 0, 10, 0, deps)), want);
     }
 
-    EXPECT_EQ(_depRowText(dep("A1", "A2", DepType::ss, 12.6), "A2"), "A1 → A2  SS +13°");
-    EXPECT_EQ(_depRowText(dep("A1", "A2", DepType::fs, 12.6), "A2"), "A1 → A2  FS");
-    EXPECT_EQ(_depRowText(dep("A1", "A2", DepType::sf, 5), "A2"), "A1 → A2  SF");
+    const struct {
+        DepType type;
+        double offset;
+        QString want;
+    } rows[] = {
+        {DepType::ss, 12.6, "A1 → A2  SS +13°"},
+        {DepType::ss, -5, "A1 → A2  SS -5°"},
+        {DepType::ss, -0.4, "A1 → A2  SS +0°"},
+        {DepType::fs, 12.6, "A1 → A2  FS"},
+        {DepType::sf, 5, "A1 → A2  SF"},
+    };
+    for (const auto &[type, offset, want] : rows) EXPECT_EQ(_depRowText(dep("A1", "A2", type, offset), "A2"), want);
 
     // Two links of one successor on A give two rows, in project then link order.
     const Project p =
