@@ -7,6 +7,9 @@
 #include "ui/canvas_view.h"
 #include "ui/dialogs.h"
 #include "ui/dialogs/open_dialog.h"
+#include "ui/panels/left_panel.h"
+#include "ui/panels/right_panel.h"
+#include "ui/panels/status_bar.h"
 #include "ui/theme.h"
 #include "ui/toolbar.h"
 
@@ -33,28 +36,6 @@ protected:
     void resizeEvent(QResizeEvent *) override {
         for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
     }
-};
-
-// The line along the bottom of the window with the controller's status text.
-class StatusBar : public QWidget {
-public:
-    StatusBar(AppController &controller, QWidget *parent) : QWidget(parent), _controller(controller) {
-        setFixedHeight(32);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const Tokens &t = tok();
-        QPainter p(this);
-        p.fillRect(rect(), color(t.chrome));
-        p.fillRect(0, 0, width(), 1, color(t.lineStrong));
-        p.setFont(appFont(11));
-        p.setPen(color(t.ok));
-        p.drawText(rect().adjusted(16, 1, -16, 0), Qt::AlignLeft | Qt::AlignVCenter, _controller.status());
-    }
-
-private:
-    AppController &_controller;
 };
 
 QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
@@ -104,6 +85,10 @@ AppShell::AppShell(AppController &controller, QWidget *parent) : QWidget(parent)
     const QString captions[] = {QStringLiteral("时序创建和编辑"), QStringLiteral("属性 · 选中动作")};
     for (Side side : {Side::left, Side::right})
         _panels->panel(side)->setHeader(_sectionLabel(captions[side == Side::left ? 0 : 1]), _panelControls(side));
+    _leftPanel = new LeftPanel(_controller);
+    _rightPanel = new RightPanel(_controller);
+    _panels->panel(Side::left)->setBody(_leftPanel);
+    _panels->panel(Side::right)->setBody(_rightPanel);
     connect(_panels, &SidePanels::rearranged, this, &AppShell::_refreshPin);
 
     connect(_toolbar, &Toolbar::newProject, this, &AppShell::_newProject);
@@ -122,7 +107,9 @@ AppShell::AppShell(AppController &controller, QWidget *parent) : QWidget(parent)
 
 void AppShell::_onChange() {
     _toolbar->refresh();
-    _statusBar->update();
+    _leftPanel->refresh();
+    _rightPanel->refresh();
+    _statusBar->refresh();
 }
 
 // ---- building blocks ---------------------------------------------------------------

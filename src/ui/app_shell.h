@@ -12,6 +12,9 @@ namespace tamsel {
 class AppController;
 class CanvasView;
 class IconButton;
+class LeftPanel;
+class RightPanel;
+class StatusBar;
 class Toolbar;
 
 // The main window's content: toolbar, side panels around the canvas, status bar.
@@ -26,6 +29,9 @@ public:
     CanvasView *canvas() const { return _canvas; }
     Toolbar *toolbar() const { return _toolbar; }
     SidePanels *sidePanels() const { return _panels; }
+    LeftPanel *leftPanel() const { return _leftPanel; }
+    RightPanel *rightPanel() const { return _rightPanel; }
+    StatusBar *statusBar() const { return _statusBar; }
 
     // Building blocks of the panels' contents.
     static SectionLabel *_sectionLabel(const QString &text, QWidget *parent = nullptr);
@@ -59,7 +65,9 @@ private:
     QWidget *_canvasRegion;
     CanvasView *_canvas;
     SidePanels *_panels;
-    QWidget *_statusBar;
+    LeftPanel *_leftPanel;
+    RightPanel *_rightPanel;
+    StatusBar *_statusBar;
     std::array<IconButton *, 2> _pins{};
 };
 

@@ -17,6 +17,13 @@ SectionLabel::SectionLabel(const QString &text, QWidget *parent) : QWidget(paren
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void SectionLabel::setText(const QString &text) {
+    if (text == _text) return;
+    _text = text;
+    updateGeometry();
+    update();
+}
+
 QFont SectionLabel::_font() const {
     QFont f = appFont(12, 600);
     // Pixel sizes are whole numbers; 11.5 px is reached through the point size.
@@ -59,6 +66,12 @@ void SidePanel::setHeader(QWidget *caption, QWidget *controls) {
     auto *row = static_cast<QHBoxLayout *>(_header->layout());
     row->addWidget(caption, 1, Qt::AlignVCenter);
     row->addWidget(controls, 0, Qt::AlignVCenter);
+}
+
+void SidePanel::setBody(QWidget *body) {
+    auto *fill = new QVBoxLayout(_body);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(body);
 }
 
 void SidePanel::setFloating(bool floating) {

@@ -49,6 +49,7 @@ class SectionLabel : public QWidget {
 public:
     explicit SectionLabel(const QString &text, QWidget *parent = nullptr);
     QString text() const { return _text; }
+    void setText(const QString &text);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -68,6 +69,8 @@ class SidePanel : public QWidget {
 public:
     SidePanel(Side side, QWidget *parent = nullptr);
     void setHeader(QWidget *caption, QWidget *controls);
+    // The panel's content below the header, filling the rest.
+    void setBody(QWidget *body);
     void setFloating(bool floating);
 
 signals:

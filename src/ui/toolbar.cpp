@@ -31,11 +31,6 @@ void paintHover(QPainter &p, const QRectF &r, bool down, double radius = kRadius
     p.drawRoundedRect(r, radius, radius);
 }
 
-void drawIcon(QPainter &p, const QString &name, QRgb rgb, int size, QPointF center, qreal dpr) {
-    p.drawPixmap(QPointF(center.x() - size / 2.0, center.y() - size / 2.0),
-                 iconPixmap(name, color(rgb), size, std::max<qreal>(2, dpr)));
-}
-
 QFont spaced(QFont font, double spacing) {
     font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return font;
