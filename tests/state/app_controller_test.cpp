@@ -319,6 +319,16 @@ TEST_F(Controller, ZoomPanAndFit) {
     c.fitView();
     EXPECT_EQ(c.status(), "适应窗口");
     EXPECT_LE(c.project().viewState.zoom, 1.0);
+    {
+        // 20 actions on 7 lanes: the rows end after the seventh lane, so the width decides.
+        AppController busy(_storage);
+        QFile f(QStringLiteral(TAMSEL_TEST_DATA "/busy.tamsel.json"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        busy.loadProject(Project::decode(QByteArrayView(f.readAll())));
+        busy.setViewSize({1600, 900});
+        busy.fitView();
+        EXPECT_DOUBLE_EQ(busy.project().viewState.zoom, 1600.0 / (1600 - 56 + 60));
+    }
     c.setViewMode(ViewMode::circular);
     EXPECT_EQ(c.status(), "圆周节拍视图");
     c.fitView();
