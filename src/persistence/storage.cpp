@@ -53,6 +53,15 @@ bool decodes(const QByteArray &bytes) {
     }
 }
 
+// A save goes on without its backup when the backup cannot be made; true when it was made.
+bool backupExisting(const QString &path, const QByteArray &previous) {
+    try {
+        writeFileAtomic(path + QStringLiteral(".bak"), previous);
+        return true;
+    } catch (const StorageError &) {
+        return false;
+    }
+}
 
 QString now() { return sessionTime(std::chrono::system_clock::now()); }
 
@@ -94,14 +103,7 @@ bool Storage::saveProject(const QString &path, const Project &project) {
     // A file that already says exactly this stays, and so does its backup of
     // the version before it.
     if (previous != bytes) {
-        if (previous) {
-            // A save goes on without its backup when the backup cannot be made.
-            try {
-                writeFileAtomic(path + QStringLiteral(".bak"), *previous);
-                backedUp = true;
-            } catch (const StorageError &) {
-            }
-        }
+        backedUp = previous && backupExisting(path, *previous);
         createFolder(QFileInfo(path).absolutePath());
         writeFileAtomic(path, bytes);
     }

@@ -227,8 +227,8 @@ void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> 
                     look::titleLines);
     // A title too wide for one line takes two, and the sub-line moves below them.
     double subY = y + separatorBelow;
-    if (textSize(p, header.title, 11, 600).width() > headerWidth) {
-        const double titleBottom = y + look::titleTop + look::titleLines * textSize(p, header.title, 11, 600).height();
+    if (const QSizeF title = textSize(p, header.title, 11, 600); title.width() > headerWidth) {
+        const double titleBottom = y + look::titleTop + look::titleLines * title.height();
         subY = std::max(subY, titleBottom + textSize(p, header.subLine, 10).height() / 2);
     }
     _textMax(p, header.subLine, QPointF(headerLeft, subY), color(t.faint), headerWidth);
