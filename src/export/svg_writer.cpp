@@ -1,6 +1,7 @@
 #include "export/svg_writer.h"
 
 #include "layout/layout.h"
+#include "render/bar_painter.h"
 #include "model/numbers.h"
 #include "model/units.h"
 
@@ -25,7 +26,10 @@ constexpr double kTickTop = 174;
 constexpr double kTickBottom = 192;
 constexpr double kTimeY = 138;
 constexpr double kPhaseY = 206;
-constexpr double kLabelX = 216;
+// Lane labels sit in the column left of the plot and are clipped short of it:
+// the document cannot measure its text, and must not depend on fonts.
+constexpr double kLabelX = 24;
+constexpr double kLabelClipRight = 204;
 // Circular view: tick length outside tickR.
 constexpr double kTickLength = 16;
 
@@ -67,6 +71,11 @@ QString SvgWriter::build() {
     _out += u"><defs>";
     _marker(u"arrow-fs", _tokens.depFs);
     _marker(u"arrow-ss", _tokens.depSs);
+    if (_mode == ViewMode::bar) {
+        _out += u"<clipPath id=\"labels-clip\">";
+        _rect(_tokens.bg, 0, 0, kLabelClipRight, kArea.height());
+        _out += u"</clipPath>";
+    }
     _out += u"</defs><g id=\"background\">";
     _rect(_tokens.bg, 0, 0, kArea.width(), kArea.height());
     _out += u"</g>";
@@ -121,13 +130,13 @@ void SvgWriter::_barView() {
         _out += u"</g>";
     }
 
-    // One label pair per action, row n for the n-th action, even where actions share a lane.
-    _out += u"</g><g id=\"labels\">";
-    for (qsizetype n = 0; n < layout.ordered().size(); ++n) {
-        const Action &a = layout.ordered()[n];
-        const double y = layout.yFor(double(n));
-        _text(a.id + u"  "_s + a.name, _tokens.text, kLabelX, y + 8, 13, u"start", u"600");
-        _text(a.stationId + u" · "_s + a.driver, _tokens.faint, kLabelX, y + 24, 10.5);
+    // One label pair per lane, beside its row, saying what the lane header says.
+    _out += u"</g><g id=\"labels\" clip-path=\"url(#labels-clip)\">";
+    for (int i = 0; i < int(layout.lanes().size()); ++i) {
+        const LaneHeader header = laneHeader(_project, layout.actionsInLane(layout.lanes()[i]));
+        const double y = layout.yFor(i);
+        _text(header.title, _tokens.text, kLabelX, y + 8, 13, u"start", u"600");
+        _text(header.subLine, _tokens.faint, kLabelX, y + 24, 10.5);
     }
     _out += u"</g>";
 
@@ -220,10 +229,11 @@ void SvgWriter::_circularView() {
             const double tipOffset = th / 2 + circularGeom::tipGap;
             const double t = o >= rS ? rS + tipOffset : rS - tipOffset;
             const QString radius = plainNumber(o);
+            // Round from e to f the way the canvas goes: clockwise when f lies ahead.
             _depPath(d,
                      u"M "_s + point2(polar(c, rP, e)) + u" L "_s + point2(polar(c, o, e)) + u" A "_s + radius + u' '
-                         + radius + u" 0 0 "_s + (e <= f ? u'1' : u'0') + u' ' + point2(polar(c, o, f)) + u" L "_s
-                         + point2(polar(c, t, f)),
+                         + radius + u" 0 "_s + (std::abs(f - e) > 180 ? u'1' : u'0') + u' ' + (e <= f ? u'1' : u'0')
+                         + u' ' + point2(polar(c, o, f)) + u" L "_s + point2(polar(c, t, f)),
                      u"7 5");
         }
     }
@@ -307,10 +317,17 @@ void SvgWriter::_text(QStringView text, QRgb fill, double x, double y, double si
 }
 
 QString SvgWriter::_arc(QPointF center, double r, double a0, double a1) {
-    const QPointF p0 = polar(center, r, a0), p1 = polar(center, r, a1);
     const QString radius = d1(r);
-    return u"M "_s + d1(p0.x()) + u' ' + d1(p0.y()) + u" A "_s + radius + u' ' + radius + u" 0 "_s
-        + (a1 - a0 > 180 ? u'1' : u'0') + u" 1 "_s + d1(p1.x()) + u' ' + d1(p1.y());
+    const auto to = [&](double a, bool large) {
+        const QPointF p = polar(center, r, a);
+        return u" A "_s + radius + u' ' + radius + u" 0 "_s + (large ? u'1' : u'0') + u" 1 "_s + d1(p.x()) + u' '
+            + d1(p.y());
+    };
+    const QPointF p0 = polar(center, r, a0);
+    const QString start = u"M "_s + d1(p0.x()) + u' ' + d1(p0.y());
+    // An arc whose ends meet draws nothing in SVG, so a whole turn is two halves.
+    if (a1 - a0 >= 360) return start + to(a0 + 180, false) + to(a0, false);
+    return start + to(a1, a1 - a0 > 180);
 }
 
 // Escapes markup characters and drops what XML 1.0 cannot carry at all, so a

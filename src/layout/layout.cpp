@@ -163,7 +163,8 @@ const Action *CircularLayout::hitTest(QPointF p) const {
         const double s = x.startAngle, t = x.startAngle + x.durationAngle;
         const bool covered = t > 360 ? a >= s - hitSlackDeg || a <= t - 360 + hitSlackDeg
                                      : s - hitSlackDeg <= a && a <= t + hitSlackDeg;
-        if (covered && (!best || miss < bestMiss)) {
+        // Later actions are drawn over earlier ones, so a tie goes to the later one.
+        if (covered && (!best || miss <= bestMiss)) {
             best = &x;
             bestMiss = miss;
         }
@@ -190,9 +191,14 @@ QList<std::pair<double, double>> splitArcs(double a, double b) {
 QPainterPath arcPath(QPointF center, double r, double a0, double a1) {
     const QPointF start = polar(center, r, a0);
     QPainterPath path(start);
-    // 0° and 360° differ by rounding only; such ends meet and leave no arc.
-    const QPointF gap = polar(center, r, a1) - start;
-    if (std::hypot(gap.x(), gap.y()) <= 1e-9 * r) return path;
+    // A sweep of a whole turn or more is the full circle. Below that, ends that
+    // differ by rounding only meet and leave no arc.
+    if (std::abs(a1 - a0) >= 360) {
+        a1 = a0 + std::copysign(360.0, a1 - a0);
+    } else {
+        const QPointF gap = polar(center, r, a1) - start;
+        if (std::hypot(gap.x(), gap.y()) <= 1e-9 * r) return path;
+    }
     // Cubic pieces of at most 90° that start and end exactly on polar():
     // Qt's arcTo starts a hair off and joins with a sliver of line, which a
     // wide stroke's cap shows as a notch.

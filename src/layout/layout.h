@@ -24,7 +24,7 @@ constexpr double hitMargin = 4;         // pointer slack on every side of a bar
 constexpr double minPitch = 44;         // rows run off the bottom rather than squeeze below this
 constexpr double maxPitch = 52;         // also the pitch of a project without actions
 constexpr double reservedBelow = 350;   // room kept under the rows when choosing the pitch
-constexpr double rowsBottomGap = 4;     // cycle boundaries and guide stop this far above yFor(action count)
+constexpr double rowsBottomGap = 4;     // cycle boundaries and guide stop this far above yFor(lane count)
 
 // Bands above the rows (y).
 constexpr double guideLabelY = 74;      // centre of the drag guide's value
@@ -127,7 +127,8 @@ public:
     double th() const { return _ringWidth; }
     int laneAtRadius(double r) const;  // always an existing layer; 0 without lanes
     // The action whose ring is nearest p and whose arc covers p's angle, the
-    // first in document order on a tie; points into project().actions.
+    // last in document order (the one drawn on top) on a tie; points into
+    // project().actions.
     const Action *hitTest(QPointF p) const;
 
     QSizeF size() const { return _size; }
@@ -147,8 +148,9 @@ QPointF polar(QPointF center, double r, double angle);
 double angleOf(QPointF center, QPointF point); // in [0, 360)
 // [a, b] as drawable ranges: split at 360° when b runs past the cycle end.
 QList<std::pair<double, double>> splitArcs(double a, double b);
-// Open arc of radius r from a0 to a1, clockwise when a1 >= a0; just a moveTo
-// when both ends fall on the same point.
+// Open arc of radius r from a0 to a1, clockwise when a1 >= a0; the full circle
+// for a sweep of 360° or more, else just a moveTo when both ends fall on the
+// same point.
 QPainterPath arcPath(QPointF center, double r, double a0, double a1);
 // Whether [a0, a1] and [b0, b1] (ends may run past 360) share more than 0.001°
 // of the circle; ranges that only touch do not.

@@ -14,6 +14,7 @@ void take(T &field, const std::optional<T> &change) {
 } // namespace
 
 DecodeError::DecodeError(const QString &message) : std::runtime_error(message.toStdString()) {}
+EncodeError::EncodeError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
 const QList<QRgb> actionPalette = {0xFF4CC9F0, 0xFF7BD88F, 0xFFFFD166, 0xFFFF8A5C,
                                    0xFFF472B6, 0xFFA78BFA, 0xFF38BDF8, 0xFF34D399};

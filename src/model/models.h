@@ -36,6 +36,14 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// A project that cannot be written as a file that reads back: a number that is
+// not finite, named by its member path.
+class EncodeError : public std::runtime_error {
+public:
+    explicit EncodeError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
 struct CycleChanges {
     std::optional<double> durationMs;
 };
@@ -230,6 +238,7 @@ struct Project {
 
     OrderedJson toJson() const;
     static Project fromJson(const JsonIn &o); // the schema comes from the file's top level
+    // Throws EncodeError.
     QByteArray encode() const;
     // Throws DecodeError.
     static Project decode(QByteArrayView utf8);

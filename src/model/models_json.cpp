@@ -431,9 +431,9 @@ private:
 class TextOut {
 public:
     template <typename R>
-    static void write(const R &r, std::string &out, int depth) {
+    static void write(const R &r, std::string &out, int depth, const TextOut *parent = nullptr) {
         out += '{';
-        TextOut o(out, depth);
+        TextOut o(out, depth, parent);
         fields(r, o);
         o.newline(depth);
         out += '}';
@@ -448,6 +448,7 @@ public:
     }
     void number(const char *k, double v) {
         key(k);
+        finite(v);
         appendShortestDouble(_out, v);
     }
     void integer(const char *k, int v) {
@@ -468,7 +469,10 @@ public:
         _out += '"';
     }
     void numbers(const char *k, std::initializer_list<double> v) {
-        list(k, v, [this](double d) { appendShortestDouble(_out, d); });
+        list(k, v, [this](double d) {
+            finite(d);
+            appendShortestDouble(_out, d);
+        });
     }
     void texts(const char *k, const QStringList &v) {
         list(k, v, [this](const QString &t) { string(t.toUtf8()); });
@@ -476,21 +480,37 @@ public:
     template <typename R>
     void record(const char *k, const R &r) {
         key(k);
-        write(r, _out, _depth + 1);
+        write(r, _out, _depth + 1, this);
     }
     template <typename List>
     void records(const char *k, const List &v) {
-        list(k, v, [this](const auto &r) { write(r, _out, _depth + 2); });
+        list(k, v, [this](const auto &r) { write(r, _out, _depth + 2, this); });
     }
 
 private:
-    TextOut(std::string &out, int depth) : _out(out), _depth(depth) {}
+    TextOut(std::string &out, int depth, const TextOut *parent) : _out(out), _depth(depth), _parent(parent) {}
+
+    // JSON has no text for NaN or the infinities; such a file would not read back.
+    void finite(double v) const {
+        if (!std::isfinite(v))
+            throw EncodeError(QStringLiteral("%1: %2 is not a finite number").arg(path(), QString::number(v)));
+    }
+    // Where the member being written sits, as the reader names it ("project.viewState.zoom").
+    QString path() const {
+        QString p = _parent ? _parent->path() : QString();
+        if (!p.isEmpty()) p += u'.';
+        p += QString::fromUtf8(_key);
+        if (_index >= 0) p += u'[' + QString::number(_index) + u']';
+        return p;
+    }
 
     void newline(int depth) {
         _out += '\n';
         _out.append(size_t(2 * depth), ' ');
     }
     void key(const char *k) {
+        _key = k;
+        _index = -1;
         if (!_first) _out += ',';
         _first = false;
         newline(_depth + 1);
@@ -505,13 +525,14 @@ private:
             return;
         }
         _out += '[';
-        bool first = true;
+        _index = 0;
         for (const auto &e : v) {
-            if (!first) _out += ',';
-            first = false;
+            if (_index > 0) _out += ',';
             newline(_depth + 2);
             element(e);
+            ++_index;
         }
+        _index = -1;
         newline(_depth + 1);
         _out += ']';
     }
@@ -545,6 +566,9 @@ private:
 
     std::string &_out;
     int _depth;
+    const TextOut *_parent;
+    const char *_key = "";
+    qsizetype _index = -1; // of the list element being written
     bool _first = true;
 };
 

@@ -53,13 +53,13 @@ bool decodes(const QByteArray &bytes) {
     }
 }
 
-// A save goes on without its backup when the backup cannot be made.
-void backupExisting(const QString &path) {
-    const auto previous = readFile(path);
-    if (!previous) return;
+// A save goes on without its backup when the backup cannot be made; true when it was made.
+bool backupExisting(const QString &path, const QByteArray &previous) {
     try {
-        writeFileAtomic(path + QStringLiteral(".bak"), *previous);
+        writeFileAtomic(path + QStringLiteral(".bak"), previous);
+        return true;
     } catch (const StorageError &) {
+        return false;
     }
 }
 
@@ -96,17 +96,29 @@ std::optional<QString> Storage::init() {
     return std::nullopt;
 }
 
-QString Storage::saveProject(const QString &path, const Project &project) {
-    backupExisting(path);
-    createFolder(QFileInfo(path).absolutePath());
-    writeFileAtomic(path, project.encode());
-    writeAutosave(project, true, path);
-    return path;
+bool Storage::saveProject(const QString &path, const Project &project) {
+    const QByteArray bytes = project.encode();
+    const auto previous = readFile(path);
+    bool backedUp = false;
+    // A file that already says exactly this stays, and so does its backup of
+    // the version before it.
+    if (previous != bytes) {
+        backedUp = previous && backupExisting(path, *previous);
+        createFolder(QFileInfo(path).absolutePath());
+        writeFileAtomic(path, bytes);
+    }
+    _writeSnapshot(bytes, true, path);
+    return backedUp;
 }
 
 void Storage::writeAutosave(const Project &project, bool clean, const std::optional<QString> &projectPath) {
     if (!_ready) return;
-    writeFileAtomic(_currentFile, project.encode());
+    _writeSnapshot(project.encode(), clean, projectPath);
+}
+
+void Storage::_writeSnapshot(const QByteArray &bytes, bool clean, const std::optional<QString> &projectPath) {
+    if (!_ready) return;
+    writeFileAtomic(_currentFile, bytes);
     writeSession({{"projectPath", projectPath ? OrderedJson(projectPath->toStdString()) : OrderedJson()},
                   {"clean", clean},
                   {"updatedAt", now().toStdString()}});

@@ -39,9 +39,12 @@ public:
     QString sessionFile() const { return _sessionFile; }
 
     // Keeps the previous file as path + ".bak" (best effort), writes the project
-    // and a clean snapshot. Returns path; throws StorageError.
-    QString saveProject(const QString &path, const Project &project);
-    // The next three do nothing while the data folder is not ready, and throw StorageError.
+    // and a clean snapshot. A file that already holds exactly this project is
+    // left alone with its ".bak". Returns whether a ".bak" was written; throws
+    // StorageError, or EncodeError before anything is written.
+    bool saveProject(const QString &path, const Project &project);
+    // The next three do nothing while the data folder is not ready, and throw
+    // StorageError (writeAutosave also EncodeError).
     void writeAutosave(const Project &project, bool clean, const std::optional<QString> &projectPath);
     void markClean();
     // Deletes the snapshot and marks the session clean.
@@ -51,6 +54,7 @@ public:
     std::optional<RecoveryInfo> checkRecovery();
 
 private:
+    void _writeSnapshot(const QByteArray &bytes, bool clean, const std::optional<QString> &projectPath);
     std::optional<OrderedJson> readSession() const;
     void writeSession(const OrderedJson &session) const;
 

@@ -31,7 +31,7 @@ constexpr double dashedWidth = 1.4;      // cycle boundaries and the guide
 constexpr double dash = 6;
 constexpr double dashGap = 6;
 constexpr double rowAbove = 8;           // a lane's drawing reaches this far above its row top …
-constexpr double rowBelow = 44;          // … and this far below (the header's second line)
+constexpr double rowBelow = 56;          // … and this far below (a sub-line under a two-line title)
 constexpr double swatchTop = 8;          // below the row top
 constexpr double swatchBottom = 26;
 constexpr double swatchRadius = 5;
@@ -101,7 +101,7 @@ void BarPainter::paint(QPainter &painter, QSizeF size) const {
 }
 
 double BarPainter::_rowsBottom(const BarLayout &l) {
-    return l.yFor(double(l.project().actions.size())) - barGeom::rowsBottomGap;
+    return l.yFor(double(l.lanes().size())) - barGeom::rowsBottomGap;
 }
 
 QList<PhaseZone> BarPainter::_phaseZones() const {
@@ -222,17 +222,28 @@ void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> 
           10, TextAlign::center, 700);
     if (actions.isEmpty()) return;
 
+    const LaneHeader header = laneHeader(_in.project, actions);
+    drawWrappedText(p, header.title, QPointF(headerLeft, y + look::titleTop), color(t.text), 11, 600, headerWidth,
+                    look::titleLines);
+    // A title too wide for one line takes two, and the sub-line moves below them.
+    double subY = y + separatorBelow;
+    if (const QSizeF title = textSize(p, header.title, 11, 600); title.width() > headerWidth) {
+        const double titleBottom = y + look::titleTop + look::titleLines * title.height();
+        subY = std::max(subY, titleBottom + textSize(p, header.subLine, 10).height() / 2);
+    }
+    _textMax(p, header.subLine, QPointF(headerLeft, subY), color(t.faint), headerWidth);
+}
+
+LaneHeader laneHeader(const Project &project, const QList<Action> &actions) {
+    if (actions.isEmpty()) return {};
     QStringList parts;
     parts.reserve(actions.size());
     for (const Action &a : actions) parts << a.id + u' ' + a.name;
-    drawWrappedText(p, parts.join(QStringLiteral(" ／ ")), QPointF(headerLeft, y + look::titleTop), color(t.text),
-                    11, 600, headerWidth, look::titleLines);
-
     const Action &first = actions.first();
-    const Station *station = _in.project.stationById(first.stationId);
+    const Station *station = project.stationById(first.stationId);
     QString sub = (station ? station->name : first.stationId) + QStringLiteral(" · ") + first.driver;
     if (actions.size() >= 2) sub += QStringLiteral(" · 共 ") + QString::number(actions.size()) + QStringLiteral(" 个");
-    _textMax(p, sub, QPointF(headerLeft, y + separatorBelow), color(t.faint), headerWidth);
+    return {parts.join(QStringLiteral(" ／ ")), sub};
 }
 
 void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) const {
@@ -244,9 +255,12 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
 
     f.fillRoundedRect(r.translated(look::shadowDx, look::shadowDy), look::barRadius, color(t.shadow, t.shadowOpacity));
     f.fillRoundedRect(r, look::barRadius, color(a.color, 0.92));
-    f.strokeRoundedRect(r, look::barRadius, 1, color(t.barOutline, _in.selectedIds.contains(a.id) ? 0.9 : 0.25));
+    // The selection outline goes over the critical stroke, so a selected critical bar still shows it.
+    const bool selected = _in.selectedIds.contains(a.id);
+    if (!selected) f.strokeRoundedRect(r, look::barRadius, 1, color(t.barOutline, 0.25));
     if (_in.criticalIds.contains(a.id))
         f.strokeRoundedRect(r, look::barRadius, 2, color(t.critical));
+    if (selected) f.strokeRoundedRect(r, look::barRadius, 1, color(t.barOutline, 0.9));
 
     if (a.wrap() && units.autoSplitWrap) {
         const double tail = a.startAngle + a.durationAngle - 360;
@@ -334,9 +348,15 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
             QList<QPointF> path;
             QPointF tip, dir, chip;
             if (std::abs(sY - pY) < 1) {
-                const double x0 = ss ? pL - look::endGap : pR + look::endGap;
+                const double edge = ss ? pL : pR;
+                double x0 = ss ? edge - look::endGap : edge + look::endGap;
                 double x1 = sL - look::endGap;
-                if (x1 < x0) x1 = sR + look::endGap;
+                if (x1 < x0) {
+                    // A successor that starts where the link leaves (bars that touch) still
+                    // gets the arrow at its start; only one that starts earlier gets it at its end.
+                    if (sL >= edge) x0 = edge, x1 = sL;
+                    else x1 = sR + look::endGap;
+                }
                 path = {{x0, pY}, {x1, pY}};
                 tip = QPointF(x1, pY);
                 dir = QPointF(x1 >= x0 ? 1 : -1, 0);

@@ -15,6 +15,14 @@ namespace tamsel {
 
 class BarLayout;
 
+// What a lane's header says: every action's id and name, and the first
+// action's station and driver with the count when the lane holds several.
+struct LaneHeader {
+    QString title;
+    QString subLine;
+};
+LaneHeader laneHeader(const Project &project, const QList<Action> &actions);
+
 // The bar view: phase-zone band, rulers, cycle boundaries, one row per lane
 // with its header and bars, dependency connectors and the drag guide, all in
 // logical units with every position read from a BarLayout.
@@ -54,7 +62,7 @@ private:
     static void _dashedLine(const ShapeFill &f, QPointF from, QPointF to, const QColor &color, double width);
     QList<PhaseZone> _phaseZones() const;
 
-    // The bottom of the cycle boundaries and the guide: below one row per action.
+    // The bottom of the cycle boundaries and the guide: just above the row after the last lane.
     static double _rowsBottom(const BarLayout &l);
 
     PaintInput _in;

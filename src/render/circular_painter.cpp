@@ -27,7 +27,6 @@ constexpr double minHub = 8;            // hub radius when wide rings eat the ce
 constexpr double phaseInset = 16;       // phase ring centre line inside tickR
 constexpr double phaseWidth = 16;
 constexpr double phaseMarkHalf = 13;    // zone boundary marks reach this far either side
-constexpr double timeLabelGap = 48;     // time labels of the tick ring, outside tickR
 constexpr double majorTick = 20;        // every 30°
 constexpr double midTick = 13;          // every 10°
 constexpr double minorTick = 7;         // every 5°
@@ -65,9 +64,9 @@ QPen pen(const QColor &color, double width, bool roundCaps) {
                 roundCaps ? Qt::RoundJoin : Qt::BevelJoin);
 }
 
-// Whether an arc's ends fall on one point, leaving no arc (see arcPath).
+// Whether an arc's ends fall on one point short of a whole turn, leaving no arc (see arcPath).
 bool closesOnItself(QPointF c, double r, double a0, double a1) {
-    return length(polar(c, r, a1) - polar(c, r, a0)) <= 1e-9 * r;
+    return std::abs(a1 - a0) < 360 && length(polar(c, r, a1) - polar(c, r, a0)) <= 1e-9 * r;
 }
 
 double distanceTo(const QRectF &rect, QPointF p) {
@@ -412,10 +411,13 @@ void CircularPainter::_tickRing(const Frame &f) const {
                     color(isMajor ? _in.tokens.lineStrong : _in.tokens.line));
         if (!isMajor) continue;
         const bool quarter = a % 90 == 0;
-        _text(f, QString::number(a) + u'°', polar(c, R + circularGeom::angleLabelGap, a),
-              color(quarter ? _in.tokens.accent : _in.tokens.muted), 10, quarter ? 700 : 400);
-        _text(f, fixedC(timeValue(unit, a / 360.0 * cycleMs), unit == TimeUnit::ms ? 0 : 1),
-              polar(c, R + dial::timeLabelGap, a), color(_in.tokens.muted), 10);
+        const QPointF at = polar(c, R + circularGeom::angleLabelGap, a);
+        _text(f, QString::number(a) + u'°', at, color(quarter ? _in.tokens.accent : _in.tokens.muted), 10,
+              quarter ? 700 : 400);
+        // The time goes a line further out: above the angle on the upper half, below it on the lower.
+        const QString time = fixedC(timeValue(unit, a / 360.0 * cycleMs), unit == TimeUnit::ms ? 0 : 1);
+        const double line = textSize(f.painter, time, 10).height();
+        _text(f, time, at + QPointF(0, a < 90 || a > 270 ? -line : line), color(_in.tokens.muted), 10);
     }
 }
 

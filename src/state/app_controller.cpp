@@ -23,6 +23,13 @@ constexpr double kMaxZoneAngle = 400;
 double limit(double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); }
 
 double snapped(double angle, double step) { return step > 0 ? std::round(angle / step) * step : angle; }
+
+// The lane after the outermost one, kept to the lanes the editor uses; a file
+// may hold a layer near the integer limit.
+int laneAfter(int maxLayer) { return int(std::clamp<qint64>(qint64(maxLayer) + 1, 0, kMaxLayer)); }
+
+// A zoom read from a file may be anything; the view operations start from 1 then.
+double usableZoom(double zoom) { return std::isfinite(zoom) && zoom > 0 ? zoom : 1.0; }
 } // namespace
 
 AppController::AppController(Storage &storage, QObject *parent) : QObject(parent), _storage(storage) {}
@@ -105,7 +112,7 @@ void AppController::addAction(double angle) {
     int n0 = 0;
     const QString id = _newActionId(n0);
     const auto count = _project.actions.size();
-    const int layer = _project.maxLayer() + 1;
+    const int layer = laneAfter(_project.maxLayer());
     ActionList actions = _project.actions;
     actions.append(Action{.id = id,
                           .name = QStringLiteral("动作 %1").arg(n0),
@@ -158,7 +165,7 @@ void AppController::duplicateSelected() {
     actions.append(source->copyWith({.id = id,
                                      .name = source->name + QStringLiteral(" 副本"),
                                      .startAngle = limit(source->startAngle + 10, 0, 359),
-                                     .layer = _project.maxLayer() + 1,
+                                     .layer = laneAfter(_project.maxLayer()),
                                      .row = int(_project.actions.size()),
                                      .deps = QList<Dependency>()}));
     _mutate(_project.copyWith({.actions = actions,
@@ -200,15 +207,19 @@ void AppController::updateAction(const QString &id, const std::function<Action(c
 void AppController::setActionStart(const QString &id, double angle) {
     const Action *a = _project.actionById(id);
     if (!a) return;
-    const double s = snapped(limit(angle, 0, 360 - a->durationAngle), _project.cycle.snapDeg);
+    // Snapping may carry the start past the limit (a 37.5° action at the end), so limit again.
+    const double room = 360 - a->durationAngle;
+    const double s = limit(snapped(limit(angle, 0, room), _project.cycle.snapDeg), 0, room);
     updateAction(id, [&](const Action &x) { return x.copyWith({.startAngle = s}); });
 }
 
 void AppController::setActionDuration(const QString &id, double angle) {
     const Action *a = _project.actionById(id);
     if (!a) return;
-    double d = snapped(limit(angle, kMinDuration, 360), _project.cycle.snapDeg);
-    if (a->startAngle + d > 360) d = 360 - a->startAngle;
+    // A coarse snap step may round to 0, so limit again after snapping.
+    double d = limit(snapped(limit(angle, kMinDuration, 360), _project.cycle.snapDeg), kMinDuration, 360);
+    // Ends at the cycle end; a start at or past 360° (only from a file) keeps its duration.
+    if (a->startAngle < 360 && a->startAngle + d > 360) d = 360 - a->startAngle;
     updateAction(id, [&](const Action &x) { return x.copyWith({.durationAngle = d}); });
 }
 
@@ -307,6 +318,7 @@ void AppController::setProjectName(const QString &name) {
 }
 
 void AppController::setCycleDuration(double ms) {
+    if (!std::isfinite(ms) || ms <= 0) return;
     _mutate(_project.copyWith({.cycle = _project.cycle.copyWith({.durationMs = ms})}),
             QStringLiteral("循环时长 ") + fixedC(ms, 0) + QStringLiteral(" ms"));
 }
@@ -343,12 +355,13 @@ void AppController::loadProject(const Project &project, bool dirty, const std::o
     emit changed();
 }
 
-void AppController::saveAs(const QString &path) {
-    _storage.saveProject(path, _project);
+bool AppController::saveAs(const QString &path) {
+    const bool backedUp = _storage.saveProject(path, _project);
     _path = path;
     _dirty = false;
     _status = QStringLiteral("已保存 ") + _baseName(path);
     emit changed();
+    return backedUp;
 }
 
 bool AppController::save() {
@@ -365,7 +378,9 @@ void AppController::redo() { _travel(_redo, _undo, QStringLiteral("重做")); }
 void AppController::_travel(std::deque<Project> &from, std::deque<Project> &to, const QString &status) {
     if (from.empty()) return;
     to.push_back(_project);
-    _project = from.back();
+    // Name, units and phase zones are settings, not steps: they stay as they are now.
+    _project = from.back().copyWith(
+        {.name = _project.name, .units = _project.units, .phaseZones = _project.phaseZones});
     from.pop_back();
     _dirty = true;
     _status = status;
@@ -410,9 +425,10 @@ void AppController::zoomBy(double factor) {
 
 void AppController::zoomAt(QPointF point, double factor) {
     const ViewState &v = _project.viewState;
-    const double next = std::clamp(v.zoom * factor, kMinZoom, kMaxZoom);
+    const double zoom = usableZoom(v.zoom);
+    const double next = std::clamp(zoom * factor, kMinZoom, kMaxZoom);
     if (std::abs(next - v.zoom) < 0.0001) return;
-    const double r = next / v.zoom;
+    const double r = next / zoom;
     _installView(v.copyWith({.zoom = next,
                              .panX = point.x() - (point.x() - v.panX) * r,
                              .panY = point.y() - (point.y() - v.panY) * r}));
@@ -440,7 +456,7 @@ void AppController::fitView() {
         panY = h / 2 - layout.center().y() * zoom;
     } else {
         const BarLayout layout(_project, _viewSize);
-        const double rows = double(layout.ordered().size());
+        const double rows = double(layout.lanes().size());
         zoom = std::clamp(std::min(w / (layout.plotRight() + 60), h / (layout.yFor(rows) + 40)), kMinZoom,
                           kMaxFitBarZoom);
     }

@@ -90,8 +90,9 @@ public:
     // Whole documents.
     void newProject();
     void loadProject(const Project &project, bool dirty = false, const std::optional<QString> &path = std::nullopt);
-    // Throws StorageError; the fields stay as they were then.
-    void saveAs(const QString &path);
+    // Whether the previous file was kept as a ".bak". Throws StorageError or
+    // EncodeError; the fields stay as they were then.
+    bool saveAs(const QString &path);
     // False (and nothing else) when the project has no file yet.
     bool save();
     void undo();

@@ -15,12 +15,17 @@ CriticalChain computeCriticalChain(const ActionList &actions) {
     for (int i = 0; i < n; ++i) byId.insert(actions[i].id, i);
     std::vector<int> slotOf(static_cast<size_t>(n));
     // The predecessor slot of every link, flat in document order (-1: no such
-    // action); firstLink[i] is where action i's links begin.
+    // action, or the action itself, which cannot wait for itself);
+    // firstLink[i] is where action i's links begin.
     std::vector<int> firstLink(static_cast<size_t>(n) + 1, 0);
     std::vector<int> linkFrom;
     for (int i = 0; i < n; ++i) {
-        slotOf[size_t(i)] = byId.value(actions[i].id);
-        for (const Dependency &d : actions[i].deps) linkFrom.push_back(byId.value(d.fromId, -1));
+        const int slot = byId.value(actions[i].id);
+        slotOf[size_t(i)] = slot;
+        for (const Dependency &d : actions[i].deps) {
+            const int from = byId.value(d.fromId, -1);
+            linkFrom.push_back(from == slot ? -1 : from);
+        }
         firstLink[size_t(i) + 1] = int(linkFrom.size());
     }
 
@@ -42,17 +47,25 @@ CriticalChain computeCriticalChain(const ActionList &actions) {
         }
     }
 
-    // Topological order, first in first out; with a cycle, document order.
+    // Topological order, first in first out. Slots in a loop, or behind one,
+    // are never reached; they follow in document order, so a loop elsewhere
+    // leaves the order of everything else as it is.
     std::vector<int> order;
     order.reserve(size_t(n));
+    std::vector<char> placed(static_cast<size_t>(n), 0);
+    const auto place = [&](int slot) {
+        placed[size_t(slot)] = 1;
+        order.push_back(slot);
+    };
     for (int i = 0; i < n; ++i)
-        if (inDegree[size_t(slotOf[size_t(i)])] == 0) order.push_back(slotOf[size_t(i)]);
+        if (const int s = slotOf[size_t(i)]; inDegree[size_t(s)] == 0 && !placed[size_t(s)]) place(s);
     for (size_t head = 0; head < order.size(); ++head) {
         const int u = order[head];
         for (int k = succStart[size_t(u)]; k < succStart[size_t(u) + 1]; ++k)
-            if (--inDegree[size_t(successors[size_t(k)])] == 0) order.push_back(successors[size_t(k)]);
+            if (--inDegree[size_t(successors[size_t(k)])] == 0) place(successors[size_t(k)]);
     }
-    if (int(order.size()) != n) order = slotOf;
+    for (int i = 0; i < n; ++i)
+        if (const int s = slotOf[size_t(i)]; !placed[size_t(s)]) place(s);
 
     std::vector<double> earliest(size_t(n), 0.0);
     std::vector<int> chainPred(size_t(n), -1);

@@ -1,6 +1,7 @@
 #include "ui/app_shell.h"
 
 #include "export/svg_writer.h"
+#include "persistence/error_text.h"
 #include "persistence/safe_write.h"
 #include "state/app_controller.h"
 #include "ui/canvas_overlays.h"
@@ -38,7 +39,6 @@ protected:
     }
 };
 
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 QByteArray readWholeFile(const QString &path) {
     QFile file(path);
@@ -187,26 +187,27 @@ void AppShell::keyPressEvent(QKeyEvent *e) {
 // Each modal step runs a nested event loop, during which the window may close or the
 // shell go away; afterwards nothing is shown or reported unless it is still on screen.
 
+bool AppShell::confirmDiscard() {
+    if (!_controller.dirty()) return true;
+    return confirmDiscardChanges(this);
+}
+
 void AppShell::_newProject() {
-    if (_controller.dirty()) {
-        QPointer<AppShell> alive(this);
-        const bool go = confirm(this, QStringLiteral("放弃未保存的修改？"),
-                                QStringLiteral("当前项目有未保存的修改，继续将丢失这些修改。"), QStringLiteral("取消"),
-                                QStringLiteral("继续"));
-        if (!alive || !go) return;
-    }
+    QPointer<AppShell> alive(this);
+    if (!confirmDiscard() || !alive) return;
     _controller.newProject();
 }
 
 void AppShell::_open() {
     QPointer<AppShell> alive(this);
+    if (!confirmDiscard() || !alive) return;
     const auto path = pickFile(this, _controller.path(), false);
     if (!alive || !path) return;
     Project project;
     try {
         project = Project::decode(QByteArrayView(readWholeFile(*path)));
     } catch (const std::exception &e) {
-        if (isVisible()) showMessage(this, QStringLiteral("打开失败"), errorText(e));
+        if (isVisible()) showMessage(this, QStringLiteral("打开失败"), errorMessage(e, false));
         return;
     }
     _controller.loadProject(project, false, *path);
@@ -219,7 +220,7 @@ void AppShell::_save() {
     try {
         _controller.save();
     } catch (const std::exception &e) {
-        if (isVisible()) showMessage(this, QStringLiteral("保存失败"), errorText(e));
+        if (isVisible()) showMessage(this, QStringLiteral("保存失败"), errorMessage(e, true));
     }
 }
 
@@ -227,13 +228,14 @@ void AppShell::_saveAs() {
     QPointer<AppShell> alive(this);
     const auto path = pickFile(this, _controller.path(), true);
     if (!alive || !path) return;
+    bool backedUp = false;
     try {
-        _controller.saveAs(*path);
+        backedUp = _controller.saveAs(*path);
     } catch (const std::exception &e) {
-        if (isVisible()) showMessage(this, QStringLiteral("保存失败"), errorText(e));
+        if (isVisible()) showMessage(this, QStringLiteral("保存失败"), errorMessage(e, true));
         return;
     }
-    if (isVisible())
+    if (isVisible() && backedUp)
         _controller.setStatus(QStringLiteral("已保存 ") + AppController::_baseName(*path) +
                               QStringLiteral("（含 .bak 备份）"));
 }
@@ -276,7 +278,7 @@ void AppShell::_export(const QString &extension, const QStringList &replacedEndi
     try {
         writeFileAtomic(path, bytes());
     } catch (const std::exception &e) {
-        if (isVisible()) showMessage(this, QStringLiteral("导出失败"), errorText(e));
+        if (isVisible()) showMessage(this, QStringLiteral("导出失败"), errorMessage(e, true));
         return;
     }
     if (isVisible()) _controller.setStatus(QStringLiteral("已导出 ") + path);

@@ -40,6 +40,10 @@ public:
     // The pin and hide buttons of one panel's header.
     QWidget *_panelControls(Side side);
 
+    // Whether the open project may be dropped: true when it has no unsaved
+    // changes, else what the user answers.
+    bool confirmDiscard();
+
     // File commands.
     void _newProject();
     void _open();

@@ -225,6 +225,12 @@ bool confirm(QWidget *parent, const QString &title, const QString &text, const Q
     return box.clicked() == yes;
 }
 
+bool confirmDiscardChanges(QWidget *parent) {
+    return confirm(parent, QStringLiteral("放弃未保存的修改？"),
+                   QStringLiteral("当前项目有未保存的修改，继续将丢失这些修改。"), QStringLiteral("取消"),
+                   QStringLiteral("继续"));
+}
+
 int askRecovery(QWidget *parent, const RecoveryInfo &info) {
     AlertBox box(parent, QStringLiteral("检测到未正常退出的会话"), false);
     const auto line = [&](const QString &text, int pixelSize = bodyPixelSize) { box.content()->addWidget(textLabel(text, pixelSize)); };

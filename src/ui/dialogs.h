@@ -25,6 +25,9 @@ void showMessage(QWidget *parent, const QString &title, const QString &text);
 // A confirmation with a text button `cancel` and a filled button `ok`; true only for `ok`.
 bool confirm(QWidget *parent, const QString &title, const QString &text, const QString &cancel, const QString &ok);
 
+// The question asked before unsaved changes would be thrown away; true for "继续".
+bool confirmDiscardChanges(QWidget *parent);
+
 // The in-application file browser; the chosen full path, or none when cancelled.
 std::optional<QString> pickFile(QWidget *parent, const std::optional<QString> &initialPath, bool save);
 

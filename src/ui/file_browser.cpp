@@ -297,6 +297,8 @@ void FileBrowserDialog::_refresh() {
     const QIcon fileIcon = icon(QStringLiteral("description"), color(tok().muted), 20);
     for (int i = 0; i < _entries.size(); ++i)
         _list->addItem(new QListWidgetItem(i < _folderCount ? folderIcon : fileIcon, lastComponent(_entries[i])));
+    // A new listing starts at its first entry, wherever the last one was scrolled to.
+    _list->scrollToTop();
     _list->forgetTap();
     _errorLabel->setText(_error.value_or(QString()));
     _listing->setCurrentWidget(_error ? static_cast<QWidget *>(_errorLabel) : _list);

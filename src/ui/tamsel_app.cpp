@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -96,9 +97,24 @@ void TamselApp::showEvent(QShowEvent *) {
 }
 
 bool TamselApp::eventFilter(QObject *watched, QEvent *event) {
-    // Closing never asks about unsaved changes: the snapshot is marked clean
-    // and the window closes.
-    if (watched == _watchedWindow && event->type() == QEvent::Close) _controller.markCleanOnExit();
+    if (watched != _watchedWindow || event->type() != QEvent::Close) return QWidget::eventFilter(watched, event);
+    // Unsaved changes are only dropped when the user says so; the window then
+    // closes with its snapshot marked clean.
+    if (_closing) {
+        // A second close while the question is still open answers nothing.
+        event->ignore();
+        return true;
+    }
+    _closing = true;
+    QPointer<TamselApp> alive(this);
+    const bool go = _shell->confirmDiscard();
+    if (!alive) return false;
+    _closing = false;
+    if (!go) {
+        event->ignore();
+        return true;
+    }
+    _controller.markCleanOnExit();
     return QWidget::eventFilter(watched, event);
 }
 

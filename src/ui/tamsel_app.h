@@ -14,7 +14,8 @@ class AppShell;
 
 // The application's root: owns the one controller, keeps the window title and
 // the theme in step with it, offers crash recovery once the first frame is on
-// screen, and marks the snapshot clean when the window closes.
+// screen, asks before a close drops unsaved changes, and marks the snapshot
+// clean when the window closes.
 class TamselApp : public QWidget {
 public:
     // storageError: why the data folder could not be prepared, if it could not.
@@ -43,6 +44,7 @@ private:
     AppShell *_shell;
     Brightness _themed = Brightness::light;
     bool _firstFrameSeen = false;
+    bool _closing = false; // the close question is open
     QObject *_watchedWindow = nullptr;
 };
 

@@ -20,7 +20,11 @@ QString text(const QString &x, const QString &y, const QString &style, const QSt
         + uR"( dominant-baseline="middle">)"_s + content + u"</text>"_s;
 }
 
-QString root(const QString &depFs, const QString &depSs, const QString &bg) {
+// The document's start; the bar view also defines the clip of its lane labels.
+QString root(const QString &depFs, const QString &depSs, const QString &bg, bool bar = false) {
+    const QString clip = bar ? uR"(<clipPath id="labels-clip"><rect x="0.0" y="0.0" width="204.0" height="1440.0" rx="0.0" fill=")"_s
+            + bg + uR"(" opacity="1.0"/></clipPath>)"_s
+                             : QString();
     return uR"(<svg xmlns="http://www.w3.org/2000/svg" width="2560.0" height="1440.0" viewBox="0 0 2560.0 1440.0">)"
            u"<defs>"
            uR"(<marker id="arrow-fs" markerWidth="10" markerHeight="10" refX="8" refY="3" orient="auto">)"
@@ -28,7 +32,7 @@ QString root(const QString &depFs, const QString &depSs, const QString &bg) {
         + depFs + uR"("/></marker>)"
                   uR"(<marker id="arrow-ss" markerWidth="10" markerHeight="10" refX="8" refY="3" orient="auto">)"
                   uR"(<path d="M0,0 L8,3 L0,6 z" fill=")"_s
-        + depSs + uR"("/></marker></defs>)"
+        + depSs + uR"("/></marker>)"_s + clip + uR"(</defs>)"
                   uR"(<g id="background"><rect x="0.0" y="0.0" width="2560.0" height="1440.0" rx="0.0" fill=")"_s
         + bg + uR"(" opacity="1.0"/></g>)"_s;
 }
@@ -95,8 +99,9 @@ TEST(SvgWriter, EmptyBarProject) {
         ruler += text(u8(x), u"206.0"_s, phaseStyle, u8(phase));
     }
 
-    const QString want = root(u"#15803d"_s, u"#b45309"_s, u"#eaeff6"_s) + ruler
-        + uR"(</g><g id="actions"></g><g id="labels"></g><g id="dependencies"></g><g id="legend">)"_s
+    const QString want = root(u"#15803d"_s, u"#b45309"_s, u"#eaeff6"_s, true) + ruler
+        + uR"~(</g><g id="actions"></g><g id="labels" clip-path="url(#labels-clip)"></g><g id="dependencies"></g>)~"
+          uR"(<g id="legend">)"_s
         + text(u"24.0"_s, u"1412.0"_s, uR"(font-size="13.0" fill="#4a5a72" text-anchor="start" font-weight="400")"_s,
                u"Tamsel · 空 · 循环 3.000 s = 360°"_s)
         + u"</g></svg>"_s;
@@ -173,11 +178,11 @@ TEST(SvgWriter, BarActionsLabelsAndLinksWithEscapedIds) {
         + uR"(</g><g id="B" data-action="B" data-start="180.0" data-duration="36.0" data-layer="1" data-station="ST2">)"
           uR"(<rect x="1357.0" y="262.0" width="229.4" height="22.0" rx="7.0" fill="#7bd88f" opacity="0.92"/>)"_s
         + text(u"1365.0"_s, u"277.0"_s, onBar, u"推出 0.240 s"_s)
-        + uR"(</g></g><g id="labels">)"_s
-        + text(u"216.0"_s, u"218.0"_s, title, u"a&amp;&quot;b  名"_s)
-        + text(u"216.0"_s, u"234.0"_s, sub, u"ST1 · 气缸"_s)
-        + text(u"216.0"_s, u"270.0"_s, title, u"B  推出"_s)
-        + text(u"216.0"_s, u"286.0"_s, sub, u"ST2 · "_s)
+        + uR"~(</g></g><g id="labels" clip-path="url(#labels-clip)">)~"_s
+        + text(u"24.0"_s, u"218.0"_s, title, u"a&amp;&quot;b 名"_s)
+        + text(u"24.0"_s, u"234.0"_s, sub, u"ST1 · 气缸"_s)
+        + text(u"24.0"_s, u"270.0"_s, title, u"B 推出"_s)
+        + text(u"24.0"_s, u"286.0"_s, sub, u"ST2 · "_s)
         + uR"(</g><g id="dependencies">)"
           uR"(<path id="dep-a&amp;&quot;b-B" data-type="FS" d="M 783.5 221.0 L 783.5 242.0 L 1369.0 242.0 L 1369.0 263.0")"
           uR"~( fill="none" stroke="#15803d" stroke-width="2" marker-end="url(#arrow-fs)"/>)~"
@@ -259,9 +264,53 @@ TEST(SvgWriter, CharactersXmlForbidsAreDroppedFromProjectTexts) {
         EXPECT_EQ(link->attr("id"), u"dep-a&<b>\"-a&<b>\""_s);
 
         EXPECT_EQ(nodes.last().text, u"Tamsel · 名称\t😀 · 循环 2.400 s = 360°"_s);
-        const QString label = mode == ViewMode::bar ? u"a&<b>\"  动"_s : u"a&<b>\" 动"_s;
+        const QString label = u"a&<b>\" 动"_s;
         EXPECT_NE(find([&](const Node &n) { return n.text == label; }), nodes.end());
     }
+}
+
+TEST(SvgWriter, LaneLabelsSayWhatTheLaneHeadersSay) {
+    // Three actions on two lanes, listed out of lane order; stations by name.
+    Project p = named(u"x"_s);
+    p.stations = {Station{.id = u"ST1"_s, .name = u"上料"_s}};
+    p.actions = {Action{.id = u"C"_s, .name = u"丙"_s, .startAngle = 0, .durationAngle = 30, .layer = 4},
+                 Action{.id = u"B"_s, .name = u"乙"_s, .driver = u"电机"_s, .startAngle = 200, .durationAngle = 30},
+                 Action{.id = u"A"_s, .name = u"甲"_s, .driver = u"气缸"_s, .startAngle = 0, .durationAngle = 30}};
+    const QString svg = SvgWriter(p, Tokens::light(), ViewMode::bar).build();
+    QStringList labels;
+    bool inLabels = false;
+    for (const Node &n : parse(svg)) {
+        if (n.name == u"g"_s) inLabels = n.attr("id") == u"labels"_s;
+        if (inLabels && n.name == u"text"_s) labels << n.attr("x") + u' ' + n.attr("y") + u' ' + n.text;
+    }
+    EXPECT_EQ(labels, QStringList({u"24.0 218.0 A 甲 ／ B 乙"_s, u"24.0 234.0 上料 · 气缸 · 共 2 个"_s,
+                                   u"24.0 270.0 C 丙"_s, u"24.0 286.0 上料 · "_s}));
+    // The column is clipped short of the plot, which starts at 210.
+    EXPECT_TRUE(svg.contains(uR"(<clipPath id="labels-clip"><rect x="0.0" y="0.0" width="204.0" height="1440.0")"_s));
+    EXPECT_TRUE(svg.contains(uR"~(<g id="labels" clip-path="url(#labels-clip)">)~"_s));
+}
+
+TEST(SvgWriter, WholeTurnsAndLongLinksInTheCircularView) {
+    // A 0…360° action; a link that goes round 270° (from 30° back to 300° on the next ring).
+    const Project p = withActions(named(u"x"_s), {Action{.id = u"W"_s, .startAngle = 0, .durationAngle = 360},
+                                                  Action{.id = u"P"_s, .startAngle = 0, .durationAngle = 30},
+                                                  Action{.id = u"S"_s, .startAngle = 300, .durationAngle = 20, .layer = 1,
+                                                         .deps = {{u"P"_s, u"S"_s, DepType::fs, 0}}}});
+    const QList<Node> nodes = parse(SvgWriter(p, Tokens::light(), ViewMode::circular).build());
+    const auto pathOf = [&](const QString &id) {
+        bool in = false;
+        for (const Node &n : nodes) {
+            if (n.name == u"g"_s) in = n.attr("id") == id;
+            if (in && n.name == u"path"_s) return n.attr("d");
+        }
+        return QString();
+    };
+    // Two half circles back to the start: an arc whose ends meet would draw nothing.
+    EXPECT_EQ(pathOf(u"W"_s), u"M 1280.0 680.0 A 58.0 58.0 0 0 1 1280.0 796.0 A 58.0 58.0 0 0 1 1280.0 680.0"_s);
+    const auto link = std::find_if(nodes.begin(), nodes.end(), [](const Node &n) { return n.attr("id") == u"dep-P-S"_s; });
+    ASSERT_NE(link, nodes.end());
+    // 30° to 300° clockwise is 270°: the large arc.
+    EXPECT_TRUE(link->attr("d").contains(u" 0 1 1 "_s)) << link->attr("d").toStdString();
 }
 
 TEST(SvgWriter, HugeLayerValuesWriteOnlyTheirOwnRings) {

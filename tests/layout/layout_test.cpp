@@ -209,7 +209,7 @@ TEST(LayoutCircular, HitTestNeedsTheRingAndTheArc) {
     ASSERT_EQ(l.radiusFor(1), 110);
     struct Case { double r, angle; const char *id; };
     const Case cases[] = {
-        {58, 40, "A"},      // both A and B cover 40° equally well: the first in the document wins
+        {58, 40, "B"},      // both A and B cover 40° equally well: the later one, drawn on top, wins
         {58, 60, "B"},
         {58, 9.6, "A"},     {58, 9.4, ""},   // half a degree of slack before the start
         {69.99, 20, "A"},   {70.01, 20, ""}, // and ring width / 2 + 3 radially
@@ -223,7 +223,7 @@ TEST(LayoutCircular, HitTestNeedsTheRingAndTheArc) {
 
     const Action *hit = l.hitTest(polar(l.center(), 58, 40));
     ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit, &l.project().actions[0]);
+    EXPECT_EQ(hit, &l.project().actions[1]);
 }
 
 // ---- Angle functions ----
@@ -273,13 +273,21 @@ TEST(LayoutAngles, ArcPathRunsClockwiseForIncreasingAngles) {
     // The large clockwise arc from 0° to 270° passes the bottom and the left.
     EXPECT_NEAR(arcPath(c, r, 0, 270).boundingRect().height(), 2 * r, 0.5);
 
-    // Ends that meet leave no arc, also where a coordinate is near zero.
+    // Ends that meet short of a whole turn leave no arc, also where a coordinate is near zero.
     for (QPointF centre : {c, QPointF(0, 0)})
-        for (auto [a0, a1] : {std::pair{0.0, 360.0}, {0.1, 360.1}, {45.0, 45.0}, {90.0, -270.0}}) {
+        for (auto [a0, a1] : {std::pair{45.0, 45.0}, {0.0, 1e-12}, {90.0, 90 - 1e-12}}) {
             const QPainterPath empty = arcPath(centre, r, a0, a1);
             EXPECT_EQ(empty.elementCount(), 1) << a0 << ".." << a1;
             expectNear(empty.currentPosition(), polar(centre, r, a0));
         }
+    // A whole turn or more is the full circle, back at its start.
+    for (auto [a0, a1] : {std::pair{0.0, 360.0}, {0.1, 360.1}, {90.0, -270.0}, {10.0, 500.0}}) {
+        const QPainterPath circle = arcPath(c, r, a0, a1);
+        const QRectF box = circle.boundingRect();
+        EXPECT_NEAR(box.width(), 2 * r, 0.5) << a0 << ".." << a1;
+        EXPECT_NEAR(box.height(), 2 * r, 0.5) << a0 << ".." << a1;
+        expectNear(circle.currentPosition(), polar(c, r, a0), 1e-9);
+    }
 }
 
 TEST(LayoutAngles, RangesOverlapOnTheCircle) {

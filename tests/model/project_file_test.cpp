@@ -142,6 +142,26 @@ TEST(ProjectFile, BadInputFailsWithWhatAndWhere) {
     EXPECT_EQ(decode(R"({"units": {"precision": 2147483647.9}})").units.precision, 2147483647);
 }
 
+TEST(ProjectFile, NumbersThatAreNotFiniteAreNotWritten) {
+    // JSON cannot hold them, so the text would not read back: the member is named instead.
+    const Project demo = Project::demo();
+    const std::pair<Project, const char *> cases[] = {
+        {demo.copyWith({.viewState = demo.viewState.copyWith({.zoom = -qInf()})}), "project.viewState.zoom: -inf"},
+        {demo.copyWith({.viewState = demo.viewState.copyWith({.panY = qQNaN()})}), "project.viewState.pan[1]: nan"},
+        {demo.copyWith({.cycle = demo.cycle.copyWith({.durationMs = qInf()})}), "project.cycle.durationMs: inf"},
+        {demo.copyWith({.actions = ActionList{demo.actions[0], demo.actions[1].copyWith({.startAngle = qQNaN()})}}),
+         "project.actions[1].startAngle: nan"},
+    };
+    for (const auto &[project, want] : cases) {
+        try {
+            project.encode();
+            ADD_FAILURE() << want;
+        } catch (const EncodeError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(want) + QStringLiteral(" is not a finite number")) << want;
+        }
+    }
+}
+
 TEST(ProjectFile, HostileInputNeitherCrashesNorHangs) {
     const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
     EXPECT_TRUE(decodeError(deep).contains("found array"));

@@ -127,7 +127,7 @@ TEST(StorageInit, FolderThatCannotBeCreatedTurnsAutosaveAndRecoveryOff) {
     EXPECT_FALSE(storage.checkRecovery().has_value());
     // Saving projects still works; only the snapshot is left out.
     const QString file = tmp.filePath("plan.tamsel.json");
-    EXPECT_EQ(storage.saveProject(file, project), file);
+    EXPECT_FALSE(storage.saveProject(file, project));
     EXPECT_TRUE(holds(file, project.encode()));
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"blocker", "plan.tamsel.json"}));
 }
@@ -137,15 +137,21 @@ TEST_F(StorageTest, SaveCreatesTheFolderAndKeepsThePreviousVersionAsBak) {
     const QString file = folder + u"/方案.tamsel.json"_s;
     const Project first = sampleProject(u"一"_s), second = sampleProject(u"二"_s), third = sampleProject(u"三"_s, 3);
 
-    EXPECT_EQ(storage.saveProject(file, first), file);
+    EXPECT_FALSE(storage.saveProject(file, first)); // nothing to back up yet
     EXPECT_TRUE(holds(file, first.encode()));
     EXPECT_FALSE(QFileInfo::exists(file + u".bak"_s));
 
-    storage.saveProject(file, second);
-    storage.saveProject(file, third); // an older .bak is replaced
+    EXPECT_TRUE(storage.saveProject(file, second));
+    EXPECT_TRUE(storage.saveProject(file, third)); // an older .bak is replaced
     EXPECT_TRUE(holds(file, third.encode()));
     EXPECT_TRUE(holds(file + u".bak"_s, second.encode()));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({u"方案.tamsel.json"_s, u"方案.tamsel.json.bak"_s}));
+
+    // Saving what the file already says keeps the .bak of the real previous version.
+    storage.writeAutosave(second, false, std::nullopt);
+    EXPECT_FALSE(storage.saveProject(file, third));
+    EXPECT_TRUE(holds(file, third.encode()));
+    EXPECT_TRUE(holds(file + u".bak"_s, second.encode()));
 
     // The save also leaves a clean snapshot of what it wrote.
     EXPECT_TRUE(holds(storage.currentFile(), third.encode()));

@@ -83,6 +83,10 @@ TEST(BarPainter, CriticalAndSelectedOutlines) {
     const QColor outline = QColor::fromRgb(Tokens::light().barOutline);
     EXPECT_LE(distance(edge({.project = p, .selectedIds = {QStringLiteral("A1")}}), outline), 30);
     EXPECT_GT(distance(edge({.project = p}), outline), 100);
+    // A selected critical action still shows its selection over the critical stroke.
+    EXPECT_LE(distance(edge({.project = p, .criticalIds = {QStringLiteral("A1")}, .selectedIds = {QStringLiteral("A1")}}),
+                       outline),
+              40);
 }
 
 TEST(BarPainter, WrapContinuationAtWrapOpacity) {
@@ -140,6 +144,17 @@ TEST(BarPainter, ConnectorsInLinkColours) {
     const QRectF r3 = l.rectFor(p.actions[2]);
     EXPECT_LE(distance(at(img, {r3.left() + 14, r3.center().y() - 14 - 4}), QColor::fromRgb(t.depSs)), 2);
 
+    // A successor touching its predecessor: the arrow still points right, at its start.
+    Action b1 = act("B1", 0, 0, 90), b2 = act("B2", 0, 90, 30);
+    b2.deps = {{QStringLiteral("B1"), QStringLiteral("B2"), DepType::fs, 0}};
+    const Project touching = chart({b1, b2});
+    const QRectF t2 = BarLayout(touching, kSize).rectFor(touching.actions[1]);
+    const QImage joined = render({.project = touching});
+    const QColor fs = QColor::fromRgb(t.depFs);
+    // The head reaches 6.5 units back over the predecessor's end; no head sits at the successor's right end.
+    EXPECT_LE(distance(at(joined, {t2.left() - 5, t2.center().y()}), fs), 10);
+    EXPECT_GT(distance(at(joined, {t2.right() - 2.5, t2.center().y()}), fs), 60);
+
     Project hidden = p;
     hidden.viewState.showDeps = false;
     EXPECT_GT(distance(at(render({.project = hidden}), {r2.left() - 6, r2.center().y()}), QColor::fromRgb(t.depFs)),
@@ -156,6 +171,55 @@ TEST(BarPainter, BoundariesOfAnEmptyChartStopAbove206) {
     EXPECT_LE(distance(at(img, {x + 0.5, 201}), QColor::fromRgb(t.canvasBg)), 1); // gap
     EXPECT_LE(distance(at(img, {x + 0.5, 205}), dash), 3); // 204 … 206
     EXPECT_LE(distance(at(img, {x + 0.5, 207}), QColor::fromRgb(t.canvasBg)), 1);
+}
+
+TEST(BarPainter, BoundariesEndAtTheLastLane) {
+    // Six actions on two lanes: the boundaries stop above the third row, not the seventh.
+    QList<Action> actions;
+    for (int i = 0; i < 6; ++i) actions.append(act(qPrintable(QStringLiteral("A%1").arg(i)), i % 2, i * 50, 40));
+    const Project p = chart(actions);
+    const BarLayout l(p, kSize);
+    const double x = l.xFor(0) + 0.5;
+    const QImage img = render({.project = p});
+    const QColor bg = QColor::fromRgb(Tokens::light().canvasBg);
+    const auto dashedNear = [&](double y) {
+        for (double d = 0; d < 12; ++d)
+            if (distance(at(img, {x, y + d}), bg) > 10) return true;
+        return false;
+    };
+    EXPECT_TRUE(dashedNear(l.yFor(2) - 4 - 12));
+    EXPECT_FALSE(dashedNear(l.yFor(2) + 10));
+    EXPECT_FALSE(dashedNear(l.yFor(5)));
+}
+
+TEST(BarPainter, ASubLineStaysBelowATwoLineTitle) {
+    // Changing only the names shows where the title lies, changing only the driver where the sub-line lies.
+    const auto header = [](const QString &name, const QString &driver) {
+        Action a = act("A1", 0, 200, 40), b = act("A2", 0, 260, 40);
+        a.name = name + QStringLiteral("一");
+        b.name = name + QStringLiteral("二");
+        a.driver = driver;
+        return render({.project = chart({a, b})});
+    };
+    const QString longName = QStringLiteral("很长的动作名称很长的动作名称");
+    const QImage base = header(longName, QStringLiteral("气缸"));
+    const QImage renamed = header(QStringLiteral("另外一个很长的动作名称很长的"), QStringLiteral("气缸"));
+    const QImage redriven = header(longName, QStringLiteral("电机伺服"));
+    // The rows of the header column each change touches.
+    const auto rows = [&](const QImage &other) {
+        std::pair<int, int> span{std::numeric_limits<int>::max(), -1};
+        for (int y = 150; y < 300; ++y)
+            for (int x = int(barGeom::headerLeft); x < int(barGeom::headerLeft + barGeom::headerWidth); ++x)
+                if (base.pixel(x, y) != other.pixel(x, y)) {
+                    span = {std::min(span.first, y), std::max(span.second, y)};
+                    break;
+                }
+        return span;
+    };
+    const auto title = rows(renamed), sub = rows(redriven);
+    ASSERT_GE(title.second, title.first + 20) << "the title takes two lines";
+    ASSERT_GE(sub.second, sub.first);
+    EXPECT_GT(sub.first, title.second);
 }
 
 TEST(BarPainter, NotANumberAnglesNeitherCrashNorHang) {

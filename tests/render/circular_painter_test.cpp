@@ -90,6 +90,47 @@ TEST(CircularPainter, ArcOnItsRingInActionColour) {
     EXPECT_LE(distance(at(1, 90), QColor::fromRgb(t.ringOdd)), 2);
 }
 
+TEST(CircularPainter, AWholeTurnIsAFullRing) {
+    // An action and a phase zone from 0° to 360°.
+    Project p = chart({act("A1", 0, 0, 360)}, false);
+    p.phaseZones = {PhaseZone{.name = QString(), .startAngle = 0, .endAngle = 360}};
+    const CircularLayout layout(p, kSize);
+    const QImage img = render({.project = p});
+    const QPointF c = layout.center();
+    const double phaseR = layout.tickR() - 16;
+    for (double angle : {45.0, 135.0, 200.0, 315.0}) {
+        EXPECT_LE(distance(onCircle(img, c, layout.radiusFor(0), angle), QColor::fromRgb(0xFFE63946)), 2) << angle;
+        EXPECT_LE(distance(onCircle(img, c, phaseR, angle), blend(QColor::fromRgb(Tokens::light().track), 0xFF4CC9F0, 0.85)),
+                  3)
+            << angle;
+    }
+}
+
+TEST(CircularPainter, TickTimesSitALineAboveOrBelowTheirAngles) {
+    // Two cycle lengths differ only in the time labels, which shows where they are.
+    Project p = chart({act("A1", 0, 0, 10)});
+    p.units.timeUnit = TimeUnit::ms;
+    p.cycle.durationMs = 3600;
+    const QImage base = render({.project = p});
+    p.cycle.durationMs = 7200;
+    const QImage other = render({.project = p});
+    const CircularLayout layout(p, kSize);
+    for (int a = 30; a < 360; a += 30) { // 0° reads 0 for any cycle
+        const QPointF angleLabel = polar(layout.center(), layout.tickR() + circularGeom::angleLabelGap, a);
+        const bool upper = a < 90 || a > 270;
+        // Every changed pixel around the angle label lies a good half line above or below it.
+        int changed = 0;
+        for (int dy = -30; dy <= 30; ++dy)
+            for (int dx = -40; dx <= 40; ++dx) {
+                const QPoint px = angleLabel.toPoint() + QPoint(dx, dy);
+                if (base.pixel(px) == other.pixel(px)) continue;
+                ++changed;
+                EXPECT_TRUE(upper ? dy <= -5 : dy >= 5) << a << "° at dy " << dy;
+            }
+        EXPECT_GT(changed, 0) << a;
+    }
+}
+
 TEST(CircularPainter, PartBeyond360FadedThenOverlaidWithButtEnds) {
     // Ring backgrounds off: the arc lies on the dial.
     const Project p = chart({act("A1", 0, 300, 100)}, false);

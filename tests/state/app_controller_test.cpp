@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtNumeric>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,13 @@ TEST_F(Controller, AddAndDuplicateNameNewActions) {
     EXPECT_EQ(copy.layer, 4);
     EXPECT_EQ(copy.row, 3);
     EXPECT_EQ(c.status(), "复制 A5");
+
+    // A file's layer at the integer limit: new actions still land in an editor lane.
+    load({{"A1", 0, 10, std::numeric_limits<int>::max()}});
+    c.addAction(0);
+    EXPECT_EQ(action("A2").layer, kMaxLayer);
+    c.duplicateSelected();
+    EXPECT_EQ(action("A3").layer, kMaxLayer);
 }
 
 TEST_F(Controller, DeleteRemovesLinksAndSelection) {
@@ -122,16 +132,27 @@ TEST_F(Controller, DeleteRemovesLinksAndSelection) {
 }
 
 TEST_F(Controller, StartAndDurationAreLimitedAndSnapped) {
-    load({{"A", 100, 60, 0}, {"B", 358, 1, 1}, {"L", 0, 400, 2}});
+    // H: 37.5° long, so the last start the limit allows (322.5°) snaps past it.
+    // P: a start past the cycle end, as only a file can hold.
+    load({{"A", 100, 60, 0}, {"B", 358, 1, 1}, {"L", 0, 400, 2}, {"H", 0, 37.5, 3}, {"P", 400, 20, 4}});
     const std::tuple<const char *, bool, double, double> cases[] = {
         {"A", true, -10, 0},  {"A", true, 350, 300}, {"A", true, 12.5, 13}, {"A", false, 2, 5},
         {"B", false, 2, 2},   {"A", false, 999, 260}, {"L", true, 50, 0}, // longer than a cycle: pinned at 0
+        {"H", true, 400, 322.5}, {"P", false, 40, 40},
     };
     for (auto [id, isStart, input, want] : cases) {
         isStart ? c.setActionStart(id, input) : c.setActionDuration(id, input);
         EXPECT_EQ(isStart ? action(id).startAngle : action(id).durationAngle, want) << id << " " << input;
         if (isStart) c.setActionStart(id, std::string(id) == "A" ? 100 : 0);
     }
+    EXPECT_FALSE(action("H").wrap());
+
+    // A coarse snap step never rounds a duration away.
+    Project coarse = c.project();
+    coarse.cycle.snapDeg = 11;
+    c.loadProject(coarse);
+    c.setActionDuration("A", 2);
+    EXPECT_GT(action("A").durationAngle, 0);
 }
 
 TEST_F(Controller, LaneMovesRefuseOccupiedTimes) {
@@ -183,6 +204,16 @@ TEST_F(Controller, StationsAlignmentAndCycle) {
     EXPECT_EQ(action("A1").startAngle, 80);
     EXPECT_EQ(c.status(), "对齐相位（2 个动作）");
 
+    // Durations that are not a positive number are ignored without a step or a word.
+    const bool couldUndo = c.canUndo();
+    QSignalSpy spy(&c, &AppController::changed);
+    for (double bad : {0.0, -5.0, qInf(), qQNaN()}) c.setCycleDuration(bad);
+    EXPECT_EQ(spy.count(), 0);
+    c.undo();
+    EXPECT_EQ(action("A1").startAngle, 0) << "the last step is still the alignment";
+    c.redo();
+    EXPECT_TRUE(couldUndo);
+    EXPECT_EQ(c.project().cycle.durationMs, 3600);
     c.setCycleDuration(3000);
     EXPECT_EQ(c.project().cycle.durationMs, 3000);
     EXPECT_EQ(action("A2").startAngle, 80);
@@ -191,8 +222,8 @@ TEST_F(Controller, StationsAlignmentAndCycle) {
     EXPECT_EQ(c.project().cycle.durationMs, 3600);
 }
 
-TEST_F(Controller, SettingsAreNotUndoableButUndoRestoresThem) {
-    c.setActionStart("A1", 5); // step with the demo units
+TEST_F(Controller, SettingsAreNotUndoableAndSurviveUndoAndRedo) {
+    c.setActionStart("A1", 5);
     c.setUnits(c.project().units.copyWith({.timeUnit = TimeUnit::ms}));
     EXPECT_EQ(c.status(), "单位设置已更新");
     c.setProjectName("线体");
@@ -202,9 +233,21 @@ TEST_F(Controller, SettingsAreNotUndoableButUndoRestoresThem) {
     QSignalSpy spy(&c, &AppController::changed);
     c.movePhaseZoneBoundary(7, true, 10);
     EXPECT_EQ(spy.count(), 0);
+    const auto settingsKept = [&] {
+        EXPECT_EQ(c.project().units.timeUnit, TimeUnit::ms);
+        EXPECT_EQ(c.project().name, "线体");
+        EXPECT_EQ(c.project().phaseZones[0].endAngle, 400);
+    };
     c.undo();
-    EXPECT_EQ(c.project().units.timeUnit, TimeUnit::s);
-    EXPECT_EQ(c.project().name, "未命名节拍");
+    EXPECT_EQ(action("A1").startAngle, 0);
+    settingsKept();
+    c.redo();
+    EXPECT_EQ(action("A1").startAngle, 5);
+    settingsKept();
+    // The next edit builds on the settings as they are.
+    c.undo();
+    c.setActionStart("A2", 90);
+    settingsKept();
 }
 
 TEST_F(Controller, NewLoadAndSave) {
@@ -276,11 +319,31 @@ TEST_F(Controller, ZoomPanAndFit) {
     c.fitView();
     EXPECT_EQ(c.status(), "适应窗口");
     EXPECT_LE(c.project().viewState.zoom, 1.0);
+    {
+        // 20 actions on 7 lanes: the rows end after the seventh lane, so the width decides.
+        AppController busy(_storage);
+        QFile f(QStringLiteral(TAMSEL_TEST_DATA "/busy.tamsel.json"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        busy.loadProject(Project::decode(QByteArrayView(f.readAll())));
+        busy.setViewSize({1600, 900});
+        busy.fitView();
+        EXPECT_DOUBLE_EQ(busy.project().viewState.zoom, 1600.0 / (1600 - 56 + 60));
+    }
     c.setViewMode(ViewMode::circular);
     EXPECT_EQ(c.status(), "圆周节拍视图");
     c.fitView();
     EXPECT_GT(c.project().viewState.zoom, 1.0);
     EXPECT_FALSE(c.canUndo());
+
+    // A zoom from a file that is not a positive number counts as 1.
+    for (double bad : {0.0, -2.0, qInf(), qQNaN()}) {
+        c.loadProject(Project::demo().copyWith({.viewState = ViewState{.zoom = bad}}));
+        c.zoomAt(QPointF(100, 50), 2);
+        const ViewState &v = c.project().viewState;
+        EXPECT_EQ(v.zoom, 2) << bad;
+        EXPECT_EQ(v.panX, -100) << bad;
+        EXPECT_EQ(v.panY, -50) << bad;
+    }
 
     c.setViewFlag({.showDeps = false});
     EXPECT_FALSE(c.project().viewState.showDeps);

@@ -52,6 +52,24 @@ TEST(CriticalChain, LoopsEndTheWalk) {
     EXPECT_EQ(chain.ids, set({"A1", "A2"}));
     const ActionList self = {act("A1", 30, {link("A1", "A1", DepType::fs)})};
     EXPECT_EQ(computeCriticalChain(self).ids, set({"A1"}));
+    EXPECT_TRUE(computeCriticalChain(self).edges.isEmpty());
+}
+
+TEST(CriticalChain, ALoopElsewhereLeavesTheChainAlone) {
+    // A→B→C (190°) listed backwards, so only the topological order finds it;
+    // D (150°) would win if that order were lost.
+    const ActionList chain = {act("C", 60, {link("B", "C", DepType::fs)}), act("B", 70, {link("A", "B", DepType::fs)}),
+                              act("A", 60), act("D", 150)};
+    ActionList twoLoop = chain;
+    twoLoop.append(act("E", 30, {link("F", "E", DepType::fs)}));
+    twoLoop.append(act("F", 30, {link("E", "F", DepType::fs)}));
+    ActionList selfLink = chain;
+    selfLink.replace(2, act("A", 60, {link("A", "A", DepType::fs)}));
+    for (const ActionList &actions : {twoLoop, selfLink}) {
+        const CriticalChain c = computeCriticalChain(actions);
+        EXPECT_EQ(c.ids, set({"A", "B", "C"}));
+        EXPECT_EQ(c.edges, set({"A->B", "B->C"}));
+    }
 }
 
 TEST(CriticalChain, LongChainsAreLinear) {

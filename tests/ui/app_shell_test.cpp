@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtNumeric>
 
 #include <gtest/gtest.h>
 
@@ -421,16 +422,26 @@ TEST_F(Shell, SaveAsReportsOnlyTheFileNameAndLaterSavesGoSilentlyToThatFile) {
     }
     EXPECT_EQ(c.path(), path);
     EXPECT_FALSE(c.dirty());
-    EXPECT_EQ(c.status(), QStringLiteral("已保存 plan.tamsel.json（含 .bak 备份）"));
+    // A new file has no earlier version to keep, so no backup is claimed.
+    EXPECT_EQ(c.status(), QStringLiteral("已保存 plan.tamsel.json"));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bak")));
     EXPECT_EQ(Project::decode(QByteArrayView(readFile(path))).encode(), c.project().encode());
 
     c.setActionStart(QStringLiteral("A1"), 12);
-    Dialogs none;
-    key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(none.unexpected().isEmpty());
+    {
+        Dialogs none;
+        key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(none.unexpected().isEmpty());
+    }
     EXPECT_EQ(c.status(), QStringLiteral("已保存 plan.tamsel.json"));
     EXPECT_FALSE(c.dirty());
     EXPECT_TRUE(QFile::exists(path + QStringLiteral(".bak")));
+
+    // Save As over the existing file keeps it as the backup and says so.
+    c.setActionStart(QStringLiteral("A1"), 24);
+    Dialogs dialogs({{saveTitle, typeName(QStringLiteral("plan"))}});
+    shell._saveAs();
+    EXPECT_EQ(c.status(), QStringLiteral("已保存 plan.tamsel.json（含 .bak 备份）"));
 }
 
 TEST_F(Shell, FailedSavesShowTheErrorAndKeepPathAndDirtyFlag) {
@@ -457,9 +468,35 @@ TEST_F(Shell, FailedSavesShowTheErrorAndKeepPathAndDirtyFlag) {
     Dialogs dialogs({{failed, readAndClose(text)}});
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs.seen(failed), 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("blocker"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("路径中有一段不是文件夹\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("blocker: Not a directory"))) << text.toStdString();
     EXPECT_EQ(c.path(), path);
     EXPECT_TRUE(c.dirty());
+}
+
+TEST_F(Shell, AZoomFromTheFileThatIsNotANumberNeverGivesAnUnreadableSave) {
+    const QString path = home(QStringLiteral("plan.tamsel.json"));
+    // A zoom of 0 is read as 1 by the zoom buttons, and the save reads back.
+    Project p = Project::demo();
+    p.viewState.zoom = 0;
+    c.loadProject(p, true, path);
+    c.zoomBy(1.1);
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(c.dirty());
+    EXPECT_DOUBLE_EQ(Project::decode(QByteArrayView(readFile(path))).viewState.zoom, 1.1);
+
+    // A zoom that cannot be written fails the save and leaves the file as it was.
+    const QByteArray before = readFile(path);
+    p.viewState.zoom = qQNaN();
+    c.loadProject(p, true, path);
+    QString text;
+    Dialogs dialogs({{QStringLiteral("保存失败"), readAndClose(text)}});
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.seen(QStringLiteral("保存失败")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("项目中有无效的数值，无法保存\nproject.viewState.zoom: nan is not a finite number")))
+        << text.toStdString();
+    EXPECT_TRUE(c.dirty());
+    EXPECT_EQ(readFile(path), before);
 }
 
 TEST_F(Shell, SavingIntoAReadOnlyFolderFailsAndKeepsTheFile) {
@@ -493,20 +530,38 @@ TEST_F(Shell, OpenLoadsTheChosenFileAndFailuresKeepTheProject) {
               Project::demo().copyWith({.name = QStringLiteral("另一个方案")}).encode());
     writeFile(home(QStringLiteral("bad.tamsel.json")), "{\"actions\": [");
 
+    const QString ask = QStringLiteral("放弃未保存的修改？");
+    const auto answer = [](const char *button) {
+        return [button](QWidget *box) { buttonNamed(box, QString::fromUtf8(button))->click(); };
+    };
     c.setActionStart(QStringLiteral("A1"), 12);
-    for (const char *name : {"bad", "missing"}) {
-        QString text;
-        Dialogs dialogs({{openTitle, typeName(QString::fromLatin1(name))}, {failed, readAndClose(text)}});
+    {
+        // Unsaved changes are asked about before any file is chosen.
+        Dialogs dialogs({{ask, answer("取消")}});
         key(Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.seen(ask), 1);
+        EXPECT_EQ(dialogs.seen(openTitle), 0);
+        EXPECT_TRUE(dialogs.unexpected().isEmpty());
+        EXPECT_TRUE(c.canUndo());
+    }
+    const std::pair<const char *, QString> failures[] = {
+        {"bad", QStringLiteral("不是有效的 JSON\nparse error")},
+        {"missing", QStringLiteral("文件或文件夹不存在\n") + home(QStringLiteral("missing.tamsel.json"))},
+    };
+    for (const auto &[name, want] : failures) {
+        QString text;
+        Dialogs dialogs({{ask, answer("继续")}, {openTitle, typeName(QString::fromLatin1(name))}, {failed, readAndClose(text)}});
+        key(Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.seen(ask), 1) << name;
         ASSERT_EQ(dialogs.seen(openTitle), 1) << name;
         EXPECT_EQ(dialogs.seen(failed), 1) << name;
-        EXPECT_FALSE(text.isEmpty()) << name;
+        EXPECT_TRUE(text.contains(want)) << text.toStdString();
         EXPECT_EQ(c.project().name, Project::demo().name) << name;
         EXPECT_TRUE(c.canUndo()) << name;
         EXPECT_TRUE(c.dirty()) << name;
     }
 
-    Dialogs dialogs({{openTitle, typeName(QStringLiteral("good"))}});
+    Dialogs dialogs({{ask, answer("继续")}, {openTitle, typeName(QStringLiteral("good"))}});
     key(Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(dialogs.seen(openTitle), 1);
     EXPECT_EQ(c.project().name, QStringLiteral("另一个方案"));
@@ -535,6 +590,27 @@ TEST_F(Shell, NewProjectAsksOnlyWhenThereAreUnsavedChanges) {
         EXPECT_FALSE(c.canUndo());
         EXPECT_EQ(c.status(), QStringLiteral("新建项目"));
     }
+    // Escape cancels, Enter continues.
+    const auto press = [](Qt::Key k) {
+        return [k](QWidget *box) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, k);
+        };
+    };
+    c.setActionStart(QStringLiteral("A1"), 12);
+    {
+        Dialogs dialogs({{ask, press(Qt::Key_Escape)}});
+        key(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.seen(ask), 1);
+        EXPECT_TRUE(c.canUndo());
+    }
+    {
+        Dialogs dialogs({{ask, press(Qt::Key_Return)}});
+        key(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.seen(ask), 1);
+        EXPECT_FALSE(c.canUndo());
+    }
+
     c.loadProject(c.project());
     Dialogs none;
     key(Qt::Key_N, Qt::ControlModifier);
@@ -609,6 +685,7 @@ TEST_F(Shell, ExportFailureShowsTheErrorAndLeavesTheStatus) {
 }
 
 TEST_F(Shell, CancelledBrowserEndsCommandsSilently) {
+    c.loadProject(c.project()); // nothing unsaved to ask about before opening
     c.setStatus(QStringLiteral("x"));
     const auto cancel = [](QWidget *browser) { qobject_cast<QDialog *>(browser)->reject(); };
     Dialogs dialogs({{openTitle, cancel}, {saveTitle, cancel}});

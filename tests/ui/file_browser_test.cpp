@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -207,6 +208,24 @@ TEST(FileBrowser, NavigationKeepsTheTypedName) {
     b.click(QStringLiteral("上一级"));
     EXPECT_EQ(b.dialog.dir(), home.path());
     EXPECT_EQ(b.name()->text(), QStringLiteral("old.tamsel.json"));
+}
+
+TEST(FileBrowser, ANewFolderIsShownFromItsFirstEntry) {
+    Home home;
+    // Two long listings; "z" comes last in the first, so opening it means scrolling down.
+    for (int i = 0; i < 60; ++i) {
+        QDir(home.path()).mkpath(QStringLiteral("d%1").arg(i, 2, 10, QChar(u'0')));
+        QDir(home.path()).mkpath(QStringLiteral("z/e%1").arg(i, 2, 10, QChar(u'0')));
+    }
+    Browser b(std::nullopt);
+    b.list()->scrollToBottom();
+    QCoreApplication::processEvents();
+    ASSERT_GT(b.list()->verticalScrollBar()->value(), 0);
+    b.tap(QStringLiteral("z"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(b.dialog.dir(), home.path(QStringLiteral("z")));
+    EXPECT_EQ(b.list()->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(b.list()->viewport()->rect().contains(b.rowCentre(QStringLiteral("e00"))));
 }
 
 TEST(FileBrowser, ChipsAndGoingUpStopAtTheRoot) {

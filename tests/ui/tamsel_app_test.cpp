@@ -88,12 +88,50 @@ TEST_F(App, TitleFollowsTheFileAndItsState) {
     EXPECT_EQ(_channel.lastTitle(), "Tamsel - 节拍方案.tamsel.json *");
 }
 
-TEST_F(App, ClosingMarksTheSnapshotClean) {
+TEST_F(App, ClosingAsksAboutUnsavedChangesThenMarksTheSnapshotClean) {
     auto app = start();
     app->controller()._autosave();
     ASSERT_TRUE(_storage.checkRecovery().has_value());
-    app->close();
+    // Keys go where the user's would: to the button that has the focus.
+    const auto press = [](Qt::Key key, QString &title) {
+        whenDialogOpens([key, &title](QWidget *dialog) {
+            title = dialog->windowTitle();
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, key);
+        });
+    };
+    QString asked;
+    press(Qt::Key_Escape, asked);
+    EXPECT_FALSE(app->close());
+    EXPECT_EQ(asked, "放弃未保存的修改？");
+    EXPECT_TRUE(app->isVisible());
+    EXPECT_TRUE(_storage.checkRecovery().has_value()) << "still unsaved, still recoverable";
+
+    answerNextDialog(QStringLiteral("取消"));
+    EXPECT_FALSE(app->close());
+
+    asked.clear();
+    press(Qt::Key_Return, asked);
+    EXPECT_TRUE(app->close());
+    EXPECT_EQ(asked, "放弃未保存的修改？");
     EXPECT_FALSE(_storage.checkRecovery().has_value());
+}
+
+TEST_F(App, ACleanProjectClosesWithoutAsking) {
+    auto app = start();
+    app->controller().loadProject(Project::demo());
+    // Any dialog would be noted and dismissed, so a wrong question fails instead of hanging.
+    QString asked;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&asked] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            asked = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    poll.start(10);
+    EXPECT_TRUE(app->close());
+    EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
 }
 
 TEST_F(App, RecoveryPromptRestoresTheChosenVersion) {

@@ -95,19 +95,12 @@ QIcon spinnerIcon(double angle, const QColor &ink) {
     return icon;
 }
 
-// The New command's question, asked before an answer replaces work done after the dialog was closed.
-bool confirmReplace(QWidget *parent) {
-    return confirm(parent, QStringLiteral("放弃未保存的修改？"),
-                   QStringLiteral("当前项目有未保存的修改，继续将丢失这些修改。"), QStringLiteral("取消"),
-                   QStringLiteral("继续"));
-}
-
 // Loads a generated project, unless the dialog was closed meanwhile and the user
 // would lose unsaved edits made since the request started and chooses to keep them.
 void deliver(QPointer<AppController> controller, const Project &project, bool dialogOpen, bool editedSince,
              QWidget *owner) {
     if (!controller) return;
-    if (!dialogOpen && editedSince && controller->dirty() && !(owner && confirmReplace(owner))) {
+    if (!dialogOpen && editedSince && controller->dirty() && !(owner && confirmDiscardChanges(owner))) {
         if (controller) controller->setStatus(QStringLiteral("已放弃 AI 生成的时序图"));
         return;
     }
