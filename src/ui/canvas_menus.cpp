@@ -44,12 +44,14 @@ void CanvasView::_contextMenu(QPointF local) {
     if (!target.action) return;
     const QString id = target.action->id;
     _controller.select(id);
+    QPointer<CanvasView> self(this);
     const QString value = choose(this, mapToGlobal(local.toPoint()),
                                  {{"add-dep", QStringLiteral("添加依赖…")},
                                   {"layer-up", QStringLiteral("上移一层")},
                                   {"layer-down", QStringLiteral("下移一层")},
                                   {"duplicate", QStringLiteral("复制动作")},
                                   {"delete", QStringLiteral("删除动作")}});
+    if (!self) return;
     if (value == QLatin1String("add-dep")) openDependencyEditor(this, _controller, id);
     else if (value == QLatin1String("layer-up")) _controller.changeLayer(id, 1);
     else if (value == QLatin1String("layer-down")) _controller.changeLayer(id, -1);

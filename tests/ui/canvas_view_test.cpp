@@ -75,6 +75,7 @@ Popups::Act pick(const QString &label, QStringList *seen = nullptr) {
         auto *menu = qobject_cast<QMenu *>(w);
         ASSERT_NE(menu, nullptr);
         if (seen) *seen = labels(menu);
+        EXPECT_EQ(menu->actionGeometry(menu->actions().constFirst()).height(), 48);
         for (QAction *a : menu->actions())
             if (a->text() == label) menu->setActiveAction(a);
         QTest::keyClick(menu, Qt::Key_Return);
