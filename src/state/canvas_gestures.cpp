@@ -1,5 +1,6 @@
 #include "state/canvas_gestures.h"
 
+#include "layout/layout.h"
 #include "state/app_controller.h"
 
 #include <QtMath>

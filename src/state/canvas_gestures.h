@@ -1,6 +1,5 @@
 #pragma once
 
-#include "layout/layout.h"
 #include "model/models.h"
 
 #include <QPointF>

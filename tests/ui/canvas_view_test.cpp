@@ -315,6 +315,7 @@ TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
     }
     EXPECT_EQ(items, QStringList({"添加依赖…", "上移一层", "下移一层", "复制动作", "删除动作"}));
     EXPECT_EQ(c.project().actionById(QStringLiteral("A2")), nullptr);
+    EXPECT_TRUE(c.project().viewState.selectedIds.isEmpty()); // A2 alone was selected, and went with it
     EXPECT_EQ(c.status(), "删除 A2");
 
     // The zone menu: insert after a zone of 300°…400°, then delete the original.
