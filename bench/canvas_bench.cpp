@@ -30,9 +30,10 @@ Project projectFor(int actions, ViewMode mode) {
     return p.copyWith({.viewState = p.viewState.copyWith({.mode = mode})});
 }
 
-// Where the body of a mid-project action is on screen, away from its edges.
+// The middle of an action half way down the project, in a lane near the top
+// so that it is on screen in the bar view too.
 QPointF grabPoint(const Project &p, QSizeF size) {
-    const Action &a = p.actions[p.actions.size() / 2];
+    const Action &a = p.actions[5 + 40 * (p.actions.size() / 80)];
     if (p.viewState.mode == ViewMode::bar) return BarLayout(p, size).rectFor(a).center();
     const CircularLayout l(p, size);
     return polar(l.center(), l.radiusFor(a.layer), a.startAngle + a.durationAngle / 2);
@@ -64,6 +65,7 @@ public:
         send(QEvent::MouseMove, _at + QPointF(_right ? 12 : 24, 0), Qt::LeftButton);
     }
     CanvasView *canvas() const { return _canvas; }
+    bool edited() const { return _controller.canUndo(); }
 
 private:
     void send(QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
@@ -90,6 +92,7 @@ void BM_DragStepEndToEnd(benchmark::State &state) {
         w.step();
         QApplication::processEvents(); // the posted paints of every widget that changed
     }
+    if (!w.edited()) state.SkipWithError("the drag edited nothing");
 }
 
 // The controller's share: the gesture's one call, the critical chain and the notification, no listeners.
