@@ -149,7 +149,7 @@ QList<PhaseZone> zonesWithInsertAfter(const QList<PhaseZone> &zones, int i) {
 
 void DragSession::start(QSizeF size, QPointF p) {
     _active = true;
-    _dragMode = _DragMode::none;
+    _dragMode = DragMode::none;
     _dragTarget.reset();
     _dragOrigin = p;
     const Project &project = _controller.project();
@@ -164,9 +164,9 @@ void DragSession::start(QSizeF size, QPointF p) {
         if (!hit) return;
         const QRectF r = layout.rectFor(*hit);
         // The end edge is tried first: on a narrow bar a press near both resizes the end.
-        _dragMode = std::abs(p.x() - r.right()) <= barEdgeGrab  ? _DragMode::resize
-                  : std::abs(p.x() - r.left()) <= barEdgeGrab   ? _DragMode::resizeStart
-                                                                : _DragMode::move;
+        _dragMode = std::abs(p.x() - r.right()) <= barEdgeGrab  ? DragMode::resize
+                  : std::abs(p.x() - r.left()) <= barEdgeGrab   ? DragMode::resizeStart
+                                                                : DragMode::move;
         _dragTarget = *hit;
     } else {
         const CircularLayout layout(project, size);
@@ -178,7 +178,7 @@ void DragSession::start(QSizeF size, QPointF p) {
         const bool nearStart = _angleNear(a, hit->startAngle, tolerance);
         const bool nearEnd = _angleNear(a, std::min(hit->startAngle + hit->durationAngle, 360.0), tolerance);
         // Here the start edge wins when both are near: short arcs stay movable from their start.
-        _dragMode = nearStart ? _DragMode::resizeStart : nearEnd ? _DragMode::resize : _DragMode::move;
+        _dragMode = nearStart ? DragMode::resizeStart : nearEnd ? DragMode::resize : DragMode::move;
         _dragTarget = *hit;
         _pointerAngleAtGrab = a;
     }
@@ -212,7 +212,7 @@ void DragSession::_updateBar(const QString &id, QSizeF size, QPointF p) {
     const double dx = p.x() - _dragOrigin.x();
     const double k = layout.span() > 0 ? 360 / layout.span() : 0;
     switch (_dragMode) {
-    case _DragMode::resize: {
+    case DragMode::resize: {
         // An action starting past 355° has no room to grow; its end then stays at 360°.
         const double e = std::min(std::max(_snapActionAngle(_controller.project(), id, _startAtGrab + _durationAtGrab + dx * k),
                                            _startAtGrab + minEdgeGap),
@@ -221,10 +221,10 @@ void DragSession::_updateBar(const QString &id, QSizeF size, QPointF p) {
         _controller.setActionDuration(id, e - _startAtGrab);
         return;
     }
-    case _DragMode::resizeStart:
+    case DragMode::resizeStart:
         _setStartKeepingEnd(id, _snapActionAngle(_controller.project(), id, _startAtGrab + dx * k));
         return;
-    case _DragMode::move: {
+    case DragMode::move: {
         const double ady = std::abs(p.y() - _dragOrigin.y());
         if (ady > std::abs(dx) + laneChangeSlack && ady > laneChangeMin) {
             const int lane = layout.laneAt(p.y());
@@ -237,7 +237,7 @@ void DragSession::_updateBar(const QString &id, QSizeF size, QPointF p) {
         }
         return;
     }
-    case _DragMode::none:
+    case DragMode::none:
         return;
     }
 }
@@ -247,22 +247,22 @@ void DragSession::_updateCircular(const QString &id, QSizeF size, QPointF p, boo
     // Measured from the grab each time, not accumulated.
     const double a = signedTurn(angleOf(layout.center(), p) - _pointerAngleAtGrab);
     switch (_dragMode) {
-    case _DragMode::resize: {
+    case DragMode::resize: {
         const double e = _snapActionAngle(_controller.project(), id, _startAtGrab + _durationAtGrab + a);
         _guideAngle = e;
         _controller.setActionDuration(id, std::clamp(e - _startAtGrab, minEdgeGap, 360.0));
         return;
     }
-    case _DragMode::resizeStart:
+    case DragMode::resizeStart:
         _setStartKeepingEnd(id, _snapActionAngle(_controller.project(), id, _startAtGrab + a));
         return;
-    case _DragMode::move:
+    case DragMode::move:
         if (shift)
             _controller.moveActionLane(id, layout.laneAtRadius(distance(p, layout.center())));
         else
             _controller.setActionStart(id, _startAtGrab + a);
         return;
-    case _DragMode::none:
+    case DragMode::none:
         return;
     }
 }
@@ -278,7 +278,7 @@ void DragSession::_setStartKeepingEnd(const QString &id, double snapped) {
 
 void DragSession::end() {
     _active = false;
-    _dragMode = _DragMode::none;
+    _dragMode = DragMode::none;
     _dragTarget.reset();
     _zoneIndex = -1;
     _guideAngle.reset();

@@ -58,7 +58,9 @@ bool resizeCursorAt(const Project &project, QSizeF size, QPointF p);
 // new number of zones.
 QList<PhaseZone> zonesWithInsertAfter(const QList<PhaseZone> &zones, int i);
 
-enum class _DragMode { none, move, resize, resizeStart };
+// What a drag does: nothing to an action (it pans or moves a zone boundary),
+// move it, drag its end edge, drag its start edge.
+enum class DragMode { none, move, resize, resizeStart };
 
 // One drag of the primary button, from its start to its end. Each update makes
 // exactly one controller call, so every pointer movement is its own undo step.
@@ -75,7 +77,7 @@ public:
     void update(QSizeF size, QPointF p, QPointF screenDelta, bool shift);
     void end();
 
-    _DragMode mode() const { return _dragMode; }
+    DragMode mode() const { return _dragMode; }
     bool active() const { return _active; }
     const std::optional<Action> &target() const { return _dragTarget; }
     int zoneIndex() const { return _zoneIndex; }
@@ -91,7 +93,7 @@ private:
 
     AppController &_controller;
     bool _active = false;
-    _DragMode _dragMode = _DragMode::none;
+    DragMode _dragMode = DragMode::none;
     std::optional<Action> _dragTarget; // the record as it was when grabbed
     QPointF _dragOrigin;
     double _startAtGrab = 0;

@@ -24,7 +24,6 @@ public:
     PaintInput paintInput() const;
     // A position in the widget as a point of the chart.
     QPointF _toLogical(QPointF p) const;
-    const DragSession &dragSession() const { return _drag; }
 
     // The popup menus and the zone rename dialog (canvas_menus.cpp); each
     // returns once it and whatever it opened have closed.

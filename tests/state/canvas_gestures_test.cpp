@@ -123,16 +123,16 @@ TEST_F(Gestures, BarPressGrabsTheEndEdgeFirstThenTheStartEdgeThenTheBody) {
     const double y = wide.center().y();
     const struct {
         QPointF p;
-        _DragMode mode;
+        DragMode mode;
         const char *target;
     } cases[] = {
-        {{wide.right() - 7.9, y}, _DragMode::resize, "A1"},
-        {{wide.right() + 3, y}, _DragMode::resize, "A1"},
-        {{wide.left() + 7.9, y}, _DragMode::resizeStart, "A1"},
-        {{wide.left() + 8.5, y}, _DragMode::move, "A1"},
-        {{wide.center().x(), y}, _DragMode::move, "A1"},
-        {{narrow.left() + 4, y}, _DragMode::resize, "A2"},
-        {{xAt(300), y}, _DragMode::none, nullptr},
+        {{wide.right() - 7.9, y}, DragMode::resize, "A1"},
+        {{wide.right() + 3, y}, DragMode::resize, "A1"},
+        {{wide.left() + 7.9, y}, DragMode::resizeStart, "A1"},
+        {{wide.left() + 8.5, y}, DragMode::move, "A1"},
+        {{wide.center().x(), y}, DragMode::move, "A1"},
+        {{narrow.left() + 4, y}, DragMode::resize, "A2"},
+        {{xAt(300), y}, DragMode::none, nullptr},
     };
     for (const auto &k : cases) {
         c.select(std::nullopt);
@@ -152,13 +152,13 @@ TEST_F(Gestures, CircularPressGrabsTheStartEdgeOfAShortArc) {
     const double r = l.radiusFor(0);
     const struct {
         double angle;
-        _DragMode mode;
+        DragMode mode;
         const char *target;
     } cases[] = {
-        {101, _DragMode::resizeStart, "A1"},
-        {159, _DragMode::resize, "A1"},
-        {130, _DragMode::move, "A1"},
-        {201, _DragMode::resizeStart, "A2"}, // both edges of the 2° arc are within the 9 px angle
+        {101, DragMode::resizeStart, "A1"},
+        {159, DragMode::resize, "A1"},
+        {130, DragMode::move, "A1"},
+        {201, DragMode::resizeStart, "A2"}, // both edges of the 2° arc are within the 9 px angle
     };
     for (const auto &k : cases) {
         s.start(size, polar(l.center(), r, k.angle));
@@ -242,7 +242,7 @@ TEST_F(Gestures, ZoneBoundaryDragReaches400WithoutUndoSteps) {
     const QPointF grab(xAt(360) - 2, 110); // end of the last quarter
     s.start(size, grab);
     EXPECT_EQ(s.zoneIndex(), 3);
-    EXPECT_EQ(s.mode(), _DragMode::none);
+    EXPECT_EQ(s.mode(), DragMode::none);
     s.update(size, {xAt(383.7), 110}, {}, false);
     EXPECT_DOUBLE_EQ(c.project().phaseZones[3].endAngle, 385);
     EXPECT_EQ(s.guideAngle(), 385);
