@@ -174,6 +174,19 @@ TEST_F(Canvas, DragsEachEdgeAndTheBodyInBothViews) {
     }
 }
 
+TEST_F(Canvas, ShiftDragMovesToTheRingUnderThePointer) {
+    load({{"A1", 100, 60, 0}, {"A2", 300, 30, 1}, {"A3", 120, 20, 2}, {"A4", 300, 30, 0}}, {}, ViewMode::circular);
+    const CircularLayout l = ring();
+    const QPoint from = at(polar(l.center(), l.radiusFor(0), 130));
+    drag(from, {at(polar(l.center(), l.radiusFor(1), 130))}); // without Shift it stays on its ring
+    EXPECT_EQ(action("A1").layer, 0);
+    drag(from, {at(polar(l.center(), l.radiusFor(1), 130))}, Qt::ShiftModifier);
+    EXPECT_EQ(action("A1").layer, 1);
+    drag(at(polar(l.center(), l.radiusFor(1), 130)), {at(polar(l.center(), l.radiusFor(2), 131))}, Qt::ShiftModifier);
+    EXPECT_EQ(action("A1").layer, 1); // A3 is there
+    EXPECT_EQ(c.status(), "轨道 L3 在该时间段已有动作，无法放入");
+}
+
 TEST_F(Canvas, EdgeSnapsToANeighbourOnlyWhenNearerThanTheGrid) {
     // A1 ends at 90°; A2, in another lane, ends at 92°.
     const struct {
