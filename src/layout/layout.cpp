@@ -102,6 +102,11 @@ double BarLayout::angleAt(double x) const {
     return std::clamp((x - plotLeft()) / span() * 360, 0.0, 360.0);
 }
 
+double BarLayout::phaseAt(double x) const {
+    if (!(span() > 0)) return 0;
+    return (x - plotLeft()) / span() * 360;
+}
+
 int BarLayout::laneAt(double y) const {
     return laneNear(_lanes, std::round((y - barGeom::rowTop) / _pitch));
 }
@@ -122,6 +127,42 @@ const Action *BarLayout::hitTest(QPointF p) const {
             return &_ordered[i];
     }
     return nullptr;
+}
+
+namespace {
+bool inZoneBand(QPointF p) { return barGeom::zoneHitTop <= p.y() && p.y() <= barGeom::zoneHitBottom; }
+} // namespace
+
+std::optional<ZoneEdge> BarLayout::_hitZoneBoundary(QPointF p) const {
+    if (!inZoneBand(p)) return std::nullopt;
+    std::optional<ZoneEdge> hit;
+    double best = barGeom::zoneEdgeGrab;
+    const QList<PhaseZone> &zones = _project.phaseZones;
+    for (int i = 0; i < zones.size(); ++i) {
+        if (const double d = std::abs(p.x() - xFor(zones[i].startAngle)); d < best) {
+            hit = ZoneEdge{i, true};
+            best = d;
+        }
+        if (const double d = std::abs(p.x() - xFor(zones[i].endAngle)); d < best) {
+            hit = ZoneEdge{i, false};
+            best = d;
+        }
+    }
+    return hit;
+}
+
+int BarLayout::_hitZoneAt(QPointF p) const {
+    if (!inZoneBand(p)) return -1;
+    constexpr double slack = 0.001;
+    const double a = mod360(phaseAt(p.x()));
+    const QList<PhaseZone> &zones = _project.phaseZones;
+    for (int i = 0; i < zones.size(); ++i) {
+        const PhaseZone &z = zones[i];
+        const bool inside = z.endAngle > 360 ? a >= z.startAngle - slack || a <= z.endAngle - 360 + slack
+                                             : z.startAngle - slack <= a && a <= z.endAngle + slack;
+        if (inside) return i;
+    }
+    return -1;
 }
 
 // ---- CircularLayout ----

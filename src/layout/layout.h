@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <optional>
 #include <utility>
 
 namespace tamsel {
@@ -34,6 +35,7 @@ constexpr double zoneBandBottom = 124;
 constexpr double zoneNameY = 108;
 constexpr double zoneHitTop = 86;       // the band's pointer target, a little taller than drawn
 constexpr double zoneHitBottom = 132;
+constexpr double zoneEdgeGrab = 9;      // a press this close to a zone boundary drags it
 constexpr double phaseLabelY = 136;     // phase labels and their axis title
 constexpr double timeLabelY = 150;      // time labels and their axis title
 constexpr double rulerBaseline = 164;
@@ -76,6 +78,13 @@ constexpr double hitSlackDeg = 0.5;     // angular slack at both ends of an arc
 // NaN last), then id by code units. The project's own list is untouched.
 QList<Action> orderActions(const Project &p);
 
+// A phase-zone boundary: the zone's index and which of its edges.
+struct ZoneEdge {
+    int index = -1;
+    bool isStart = false;
+    bool operator==(const ZoneEdge &) const = default;
+};
+
 // A lane is a distinct layer value; lanes are ascending and numbered from 0.
 // Layouts are immutable values built per paint and per pointer event.
 class BarLayout {
@@ -92,10 +101,16 @@ public:
     double yForLane(int layer) const { return yFor(laneIndexOf(layer)); }
     double xFor(double angle) const;  // angles outside 0…360 pin to the plot ends
     double angleAt(double x) const;   // clamped to 0…360
+    double phaseAt(double x) const;   // the same, unclamped: zone boundaries reach past 360°
     int laneAt(double y) const;       // always an existing layer; 0 without lanes
     QRectF rectFor(const Action &a) const; // cut at 360°, at least minBarWidth wide
     // The topmost bar under p, pointing into ordered(); null when none.
     const Action *hitTest(QPointF p) const;
+    // The zone boundary within zoneEdgeGrab of p in the zone band, the nearest;
+    // the earlier zone, then the start edge, wins a tie.
+    std::optional<ZoneEdge> _hitZoneBoundary(QPointF p) const;
+    // The first zone in the zone band containing p's phase; -1 when none.
+    int _hitZoneAt(QPointF p) const;
 
     double plotLeft() const { return barGeom::plotLeft; }
     double plotRight() const { return _size.width() - barGeom::rightMargin; }

@@ -2,16 +2,22 @@
 
 #include "render/canvas_paint.h"
 #include "state/app_controller.h"
+#include "ui/dialogs/open_dialog.h"
 #include "ui/theme.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <cmath>
 
 namespace tamsel {
 
-CanvasView::CanvasView(AppController &controller, QWidget *parent) : QWidget(parent), _controller(controller) {
+CanvasView::CanvasView(AppController &controller, QWidget *parent)
+    : QWidget(parent), _controller(controller), _drag(controller) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true); // hover sets the cursor
     setMinimumSize(1, 1);
     connect(&_controller, &AppController::changed, this, qOverload<>(&QWidget::update));
 }
@@ -22,7 +28,15 @@ PaintInput CanvasView::paintInput() const {
             .tokens = tok(),
             .criticalIds = _controller.criticalIds(),
             .criticalEdges = _controller.criticalEdges(),
-            .selectedIds = QSet<QString>(p.viewState.selectedIds.begin(), p.viewState.selectedIds.end())};
+            .selectedIds = QSet<QString>(p.viewState.selectedIds.begin(), p.viewState.selectedIds.end()),
+            .guideAngle = _drag.guideAngle(),
+            .dropLane = _drag.dropLane(),
+            .dropAllowed = _drag.dropAllowed()};
+}
+
+QPointF CanvasView::_toLogical(QPointF p) const {
+    const ViewState &v = _controller.project().viewState;
+    return {(p.x() - v.panX) / v.zoom, (p.y() - v.panY) / v.zoom};
 }
 
 void CanvasView::paintEvent(QPaintEvent *) {
@@ -37,5 +51,83 @@ void CanvasView::paintEvent(QPaintEvent *) {
 }
 
 void CanvasView::resizeEvent(QResizeEvent *) { _controller.setViewSize(size()); }
+
+void CanvasView::mousePressEvent(QMouseEvent *event) {
+    const QPointF local = event->position();
+    if (event->button() == Qt::RightButton) {
+        _contextMenu(local);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    tapDown(_controller, size(), _toLogical(local), toggle);
+    _pressAt = local;
+    _lastPos = local;
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent *event) {
+    const QPointF local = event->position();
+    if (!(event->buttons() & Qt::LeftButton)) {
+        _updateCursor(local);
+        return;
+    }
+    if (!_drag.active()) {
+        // A press becomes a drag once it has moved the platform's drag distance;
+        // what it grabs is decided where it was pressed.
+        if (!_pressAt || (local - *_pressAt).manhattanLength() < QApplication::startDragDistance()) return;
+        _drag.start(size(), _toLogical(*_pressAt));
+    }
+    _drag.update(size(), _toLogical(local), local - _lastPos, event->modifiers() & Qt::ShiftModifier);
+    _lastPos = local;
+    update(); // the guide and the drop lane may change without a notification
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return;
+    _pressAt.reset();
+    if (!_drag.active()) return;
+    _drag.end();
+    update();
+}
+
+void CanvasView::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        _onDoubleTapDown(event->position());
+    else if (event->button() == Qt::RightButton)
+        _contextMenu(event->position());
+}
+
+void CanvasView::_onDoubleTapDown(QPointF local) {
+    _pressAt.reset(); // the second press of a double tap drags nothing
+    const DoubleTap tap = doubleTapAt(_controller.project(), size(), _toLogical(local));
+    switch (tap.kind) {
+    case DoubleTap::Kind::renameZone: _renameZone(tap.zone); return;
+    case DoubleTap::Kind::editAction: openActionEditor(this, _controller, tap.actionId); return;
+    case DoubleTap::Kind::addAction: _controller.addAction(tap.angle); return;
+    }
+}
+
+void CanvasView::wheelEvent(QWheelEvent *event) {
+    // Scroll deltas as the chart sees them: positive when the wheel turns
+    // towards the user; a wheel notch (120) counts as 60 pixels.
+    const QPointF delta = event->pixelDelta().isNull() ? -QPointF(event->angleDelta()) / 2 : -QPointF(event->pixelDelta());
+    if (event->modifiers() & Qt::ControlModifier)
+        _controller.zoomAt(event->position(), delta.y() > 0 ? 0.92 : 1.08);
+    else
+        _controller.panBy(-delta.x(), -delta.y());
+    event->accept();
+}
+
+void CanvasView::leaveEvent(QEvent *) { _setResizeCursor(false); }
+
+void CanvasView::_updateCursor(QPointF local) {
+    _setResizeCursor(resizeCursorAt(_controller.project(), size(), _toLogical(local)));
+}
+
+void CanvasView::_setResizeCursor(bool resize) {
+    if (resize == _resizeCursor) return;
+    _resizeCursor = resize;
+    setCursor(resize ? Qt::SizeHorCursor : Qt::ArrowCursor);
+}
 
 } // namespace tamsel

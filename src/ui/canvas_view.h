@@ -1,9 +1,12 @@
 #pragma once
 
 #include "render/paint_input.h"
+#include "state/canvas_gestures.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 namespace tamsel {
 
@@ -11,20 +14,43 @@ class AppController;
 
 // The drawing surface: the current view of the open project through the view
 // state's zoom and pan, on canvasBg. It keeps its size in the controller,
-// where fitting and zooming read it.
+// where fitting and zooming read it. Pointer input is turned into logical
+// points and handed to the gesture functions, which call the controller.
 class CanvasView : public QWidget {
 public:
     explicit CanvasView(AppController &controller, QWidget *parent = nullptr);
 
     // What the painters are given right now.
     PaintInput paintInput() const;
+    // A position in the widget as a point of the chart.
+    QPointF _toLogical(QPointF p) const;
+
+    // The popup menus and the zone rename dialog (canvas_menus.cpp); each
+    // returns once it and whatever it opened have closed.
+    void _contextMenu(QPointF local);
+    void _zoneMenu(QPointF local, int index);
+    void _renameZone(int index);
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *) override;
 
 private:
+    void _onDoubleTapDown(QPointF local);
+    void _updateCursor(QPointF local);
+    void _setResizeCursor(bool resize);
+
     AppController &_controller;
+    DragSession _drag;
+    std::optional<QPointF> _pressAt; // a primary press that has not become a drag yet
+    QPointF _lastPos;                // where the pointer was at the previous drag event
+    bool _resizeCursor = false;
     QImage _frame; // the last picture painted, at the device's pixel ratio
 };
 

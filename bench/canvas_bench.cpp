@@ -1,0 +1,135 @@
+// A drag step as the user waits for it: one pointer move on the canvas of the
+// real window, through the controller, the critical chain and every listener,
+// until everything that changed has painted. Split into the controller's part,
+// the canvas's own paint and the whole step; the rest is the panels, the
+// overlays and Qt's own work.
+
+#include "bench_projects.h"
+#include "layout/layout.h"
+#include "persistence/storage.h"
+#include "state/app_controller.h"
+#include "state/canvas_gestures.h"
+#include "ui/app_shell.h"
+#include "ui/canvas_view.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace tamsel;
+
+namespace {
+
+Project projectFor(int actions, ViewMode mode) {
+    const Project p = benchProject(actions, 2);
+    return p.copyWith({.viewState = p.viewState.copyWith({.mode = mode})});
+}
+
+// The middle of an action half way down the project, in a lane near the top
+// so that it is on screen in the bar view too.
+QPointF grabPoint(const Project &p, QSizeF size) {
+    const Action &a = p.actions[5 + 40 * (p.actions.size() / 80)];
+    if (p.viewState.mode == ViewMode::bar) return BarLayout(p, size).rectFor(a).center();
+    const CircularLayout l(p, size);
+    return polar(l.center(), l.radiusFor(a.layer), a.startAngle + a.durationAngle / 2);
+}
+
+// The window as the user has it: 1600x900, both panels docked, the project
+// loaded and a press held on an action's body.
+class Window {
+public:
+    Window(int actions, ViewMode mode) {
+        qputenv("APPDATA", _data.path().toUtf8());
+        (void)_storage.init();
+        applyTheme(Tokens::light());
+        _controller.loadProject(projectFor(actions, mode));
+        _shell = std::make_unique<AppShell>(_controller);
+        _shell->resize(1600, 900);
+        _shell->show();
+        QApplication::processEvents();
+        _canvas = _shell->canvas();
+        _at = grabPoint(_controller.project(), _canvas->size());
+        send(QEvent::MouseButtonPress, _at, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ~Window() { send(QEvent::MouseButtonRelease, _at, Qt::NoButton); }
+
+    // The next move, back and forth by 12 pixels so that every step changes the project.
+    void step() {
+        _right = !_right;
+        send(QEvent::MouseMove, _at + QPointF(_right ? 12 : 24, 0), Qt::LeftButton);
+    }
+    CanvasView *canvas() const { return _canvas; }
+    bool edited() const { return _controller.canUndo(); }
+
+private:
+    void send(QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, _canvas->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(_canvas, &e);
+    }
+
+    QTemporaryDir _data;
+    Storage _storage;
+    AppController _controller{_storage};
+    std::unique_ptr<AppShell> _shell;
+    CanvasView *_canvas = nullptr;
+    QPointF _at;
+    bool _right = false;
+};
+
+ViewMode modeOf(const benchmark::State &state) { return state.range(1) ? ViewMode::circular : ViewMode::bar; }
+
+// Pointer move to painted window.
+void BM_DragStepEndToEnd(benchmark::State &state) {
+    Window w(int(state.range(0)), modeOf(state));
+    for (auto _ : state) {
+        w.step();
+        QApplication::processEvents(); // the posted paints of every widget that changed
+    }
+    if (!w.edited()) state.SkipWithError("the drag edited nothing");
+}
+
+// The controller's share: the gesture's one call, the critical chain and the notification, no listeners.
+void BM_DragStepController(benchmark::State &state) {
+    QTemporaryDir data;
+    qputenv("APPDATA", data.path().toUtf8());
+    Storage storage;
+    AppController controller(storage);
+    controller.loadProject(projectFor(int(state.range(0)), modeOf(state)));
+    const QSizeF size(1600 - 2 * 300, 900 - 100); // about the canvas between docked panels
+    const QPointF at = grabPoint(controller.project(), size);
+    DragSession drag(controller);
+    drag.start(size, at);
+    bool right = false;
+    for (auto _ : state) {
+        right = !right;
+        drag.update(size, at + QPointF(right ? 12 : 24, 0), {12, 0}, false);
+    }
+}
+
+// The canvas's share: one paint of the canvas widget alone.
+void BM_DragStepCanvasPaint(benchmark::State &state) {
+    Window w(int(state.range(0)), modeOf(state));
+    w.step();
+    QApplication::processEvents();
+    for (auto _ : state) w.canvas()->repaint();
+}
+
+void dragArgs(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"actions", "circular"});
+    for (int mode : {0, 1})
+        for (int n : {300, 1000}) b->Args({n, mode});
+    b->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_DragStepEndToEnd)->Apply(dragArgs);
+BENCHMARK(BM_DragStepController)->Apply(dragArgs);
+BENCHMARK(BM_DragStepCanvasPaint)->Apply(dragArgs);

@@ -1,0 +1,376 @@
+#include "layout/layout.h"
+#include "state/app_controller.h"
+#include "support/temp_storage.h"
+#include "ui/canvas_view.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+using namespace tamsel;
+
+namespace {
+
+using Spec = std::tuple<const char *, double, double, int>; // id, start, duration, layer
+
+// 986 wide: the phase axis is 720 units long, half a degree per pixel.
+const QSize canvasSize(986, 800);
+double xAt(double angle) { return 210 + angle * 2; }
+
+// Handles the popup menus and modal dialogs that come up while it lives, in
+// order, each with the next of `acts`; whatever comes up after them is closed
+// and counted, so a stray popup fails the test instead of hanging it.
+class Popups {
+public:
+    using Act = std::function<void(QWidget *)>;
+    explicit Popups(std::deque<Act> acts = {}) : _acts(std::move(acts)) {
+        QObject::connect(&_timer, &QTimer::timeout, [this] { _poll(); });
+        _timer.start(5);
+    }
+    int stray() const { return _stray; }
+
+private:
+    void _poll() {
+        QWidget *w = QApplication::activePopupWidget();
+        if (!w) w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || w == _last) return;
+        _last = w;
+        if (_acts.empty()) {
+            ++_stray;
+            w->close();
+            return;
+        }
+        const Act act = _acts.front();
+        _acts.pop_front();
+        act(w);
+    }
+
+    std::deque<Act> _acts;
+    QTimer _timer;
+    QPointer<QWidget> _last;
+    int _stray = 0;
+};
+
+QStringList labels(QWidget *menu) {
+    QStringList out;
+    for (const QAction *a : qobject_cast<QMenu *>(menu)->actions()) out << a->text();
+    return out;
+}
+
+// Chooses the menu item with that label, as the keyboard would.
+Popups::Act pick(const QString &label, QStringList *seen = nullptr) {
+    return [=](QWidget *w) {
+        auto *menu = qobject_cast<QMenu *>(w);
+        ASSERT_NE(menu, nullptr);
+        if (seen) *seen = labels(menu);
+        EXPECT_EQ(menu->actionGeometry(menu->actions().constFirst()).height(), 48);
+        for (QAction *a : menu->actions())
+            if (a->text() == label) menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    };
+}
+
+QPushButton *buttonNamed(QWidget *dialog, const QString &text) {
+    for (auto *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+class Canvas : public ::testing::Test {
+protected:
+    Canvas() {
+        view.setFixedSize(canvasSize);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    void load(std::initializer_list<Spec> actions, QList<PhaseZone> zones = {}, ViewMode mode = ViewMode::bar) {
+        ActionList list;
+        for (auto [id, start, duration, layer] : actions)
+            list.append(Action{.id = QString::fromUtf8(id), .startAngle = start, .durationAngle = duration, .layer = layer});
+        const Project demo = Project::demo();
+        c.loadProject(demo.copyWith(
+            {.actions = list, .viewState = demo.viewState.copyWith({.mode = mode}), .phaseZones = zones}));
+    }
+    const Action &action(const char *id) { return *c.project().actionById(QString::fromUtf8(id)); }
+    BarLayout bar() const { return BarLayout(c.project(), canvasSize); }
+    CircularLayout ring() const { return CircularLayout(c.project(), canvasSize); }
+
+    // Where a chart point is on screen.
+    QPoint at(QPointF logical) const {
+        const ViewState &v = c.project().viewState;
+        return (logical * v.zoom + QPointF(v.panX, v.panY)).toPoint();
+    }
+    void move(QPoint to, Qt::KeyboardModifiers mods = {}, Qt::MouseButtons held = Qt::LeftButton) {
+        QMouseEvent e(QEvent::MouseMove, to, view.mapToGlobal(to), Qt::NoButton, held, mods);
+        QApplication::sendEvent(&view, &e);
+    }
+    // Press, move through `path`, release.
+    void drag(QPoint from, std::initializer_list<QPoint> path, Qt::KeyboardModifiers mods = {}) {
+        QTest::mousePress(&view, Qt::LeftButton, mods, from);
+        for (QPoint p : path) move(p, mods);
+        QTest::mouseRelease(&view, Qt::LeftButton, mods, *(path.end() - 1));
+    }
+    void wheel(QPoint at, int notches, Qt::KeyboardModifiers mods) {
+        QWheelEvent e(at, view.mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &e);
+    }
+
+    test::TempStorage _data;
+
+public:
+    AppController c{_data.storage};
+    CanvasView view{c};
+};
+
+} // namespace
+
+TEST_F(Canvas, DragsEachEdgeAndTheBodyInBothViews) {
+    // Bar: A1 90°…180°; A2 is 4° (8 px) wide, so a press near both its edges takes the end.
+    // Circular: A1 on the outer ring (214 from the centre, 9 px ≈ 2.4°); A2 is a 3° arc.
+    const struct {
+        ViewMode mode;
+        const char *id;
+        double grab;  // bar: x of the press; circular: angle of the press
+        double moved; // bar: pixels right; circular: degrees on
+        double start, duration;
+    } cases[] = {
+        {ViewMode::bar, "A1", xAt(180) - 3, 40, 90, 110},      // end: 200°
+        {ViewMode::bar, "A1", xAt(90) + 3, 40, 110, 70},       // start: 110°, end stays
+        {ViewMode::bar, "A1", xAt(135), 40, 110, 90},          // body
+        {ViewMode::bar, "A2", xAt(200) + 3, 41, 200, 25},      // the narrow bar's end: 224.5° → 225°
+        {ViewMode::circular, "A1", 159, 20, 100, 80},          // end
+        {ViewMode::circular, "A1", 101, 20, 120, 40},          // start
+        {ViewMode::circular, "A1", 130, 20, 120, 60},          // body
+        {ViewMode::circular, "A2", 201.5, 10, 198, 5},         // the short arc's start, held 5° before its end
+    };
+    for (const auto &k : cases) {
+        if (k.mode == ViewMode::bar) {
+            load({{"A1", 90, 90, 0}, {"A2", 200, 4, 0}});
+            const QPoint from = at({k.grab, bar().yForLane(0) + 11});
+            drag(from, {from + QPoint(int(k.moved), 0)});
+        } else {
+            load({{"A1", 100, 60, 3}, {"A2", 200, 3, 3}, {"A3", 0, 10, 0}, {"A4", 0, 10, 1}, {"A5", 0, 10, 2}}, {},
+                 ViewMode::circular);
+            const CircularLayout l = ring();
+            const double r = l.radiusFor(3);
+            drag(at(polar(l.center(), r, k.grab)), {at(polar(l.center(), r, k.grab + k.moved))});
+        }
+        EXPECT_DOUBLE_EQ(action(k.id).startAngle, k.start) << k.id << " " << k.grab;
+        EXPECT_DOUBLE_EQ(action(k.id).durationAngle, k.duration) << k.id << " " << k.grab;
+        EXPECT_EQ(view.paintInput().guideAngle, std::nullopt); // gone with the release
+    }
+}
+
+TEST_F(Canvas, ShiftDragMovesToTheRingUnderThePointer) {
+    load({{"A1", 100, 60, 0}, {"A2", 300, 30, 1}, {"A3", 120, 20, 2}, {"A4", 300, 30, 0}}, {}, ViewMode::circular);
+    const CircularLayout l = ring();
+    const QPoint from = at(polar(l.center(), l.radiusFor(0), 130));
+    drag(from, {at(polar(l.center(), l.radiusFor(1), 130))}); // without Shift it stays on its ring
+    EXPECT_EQ(action("A1").layer, 0);
+    drag(from, {at(polar(l.center(), l.radiusFor(1), 130))}, Qt::ShiftModifier);
+    EXPECT_EQ(action("A1").layer, 1);
+    drag(at(polar(l.center(), l.radiusFor(1), 130)), {at(polar(l.center(), l.radiusFor(2), 131))}, Qt::ShiftModifier);
+    EXPECT_EQ(action("A1").layer, 1); // A3 is there
+    EXPECT_EQ(c.status(), "轨道 L3 在该时间段已有动作，无法放入");
+}
+
+TEST_F(Canvas, EdgeSnapsToANeighbourOnlyWhenNearerThanTheGrid) {
+    // A1 ends at 90°; A2, in another lane, ends at 92°.
+    const struct {
+        bool neighbour;
+        int dx;
+        double end;
+    } cases[] = {{true, 6, 92}, {true, 2, 90}, {false, 5, 92.5}, {true, 5, 92}};
+    for (const auto &k : cases) {
+        if (k.neighbour)
+            load({{"A1", 40, 50, 0}, {"A2", 60, 32, 1}});
+        else
+            load({{"A1", 40, 50, 0}});
+        const QPoint from = at({xAt(90) - 2, bar().yForLane(0) + 11});
+        QTest::mousePress(&view, Qt::LeftButton, {}, from);
+        move(from + QPoint(k.dx, 12)); // down past the drag distance; an edge drag ignores it
+        EXPECT_EQ(view.paintInput().guideAngle, k.end) << k.dx;
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, from + QPoint(k.dx, 12));
+    }
+}
+
+TEST_F(Canvas, RefusedLaneChangeMarksTheLaneAndKeepsTheAction) {
+    load({{"A1", 90, 30, 0}, {"A2", 100, 30, 1}, {"A3", 300, 30, 2}});
+    const BarLayout l = bar();
+    const QPoint from = at(l.rectFor(action("A1")).center());
+    QTest::mousePress(&view, Qt::LeftButton, {}, from);
+    move(at({from.x() + 2.0, l.yForLane(1) + 11}));
+    EXPECT_EQ(action("A1").layer, 0);
+    EXPECT_EQ(c.status(), "轨道 L2 在该时间段已有动作，无法放入");
+    EXPECT_EQ(view.paintInput().dropLane, 1);
+    EXPECT_FALSE(view.paintInput().dropAllowed);
+    move(at({from.x() + 2.0, l.yForLane(2) + 11})); // lane 2 is free
+    EXPECT_EQ(action("A1").layer, 2);
+    EXPECT_TRUE(view.paintInput().dropAllowed);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, at({from.x() + 2.0, l.yForLane(2) + 11}));
+    EXPECT_EQ(view.paintInput().dropLane, std::nullopt);
+}
+
+TEST_F(Canvas, ZoneBoundaryDragsPastTheCycleEndUpTo400) {
+    load({{"A1", 10, 20, 0}}, defaultPhaseZones());
+    const QPoint from = at({xAt(360) - 2, 110});
+    QTest::mousePress(&view, Qt::LeftButton, {}, from);
+    move(at({xAt(386.5), 110}));
+    EXPECT_DOUBLE_EQ(c.project().phaseZones[3].endAngle, 385);
+    EXPECT_EQ(view.paintInput().guideAngle, 385);
+    move(at({xAt(420), 110})); // beyond the widget: the drag holds the pointer
+    EXPECT_DOUBLE_EQ(c.project().phaseZones[3].endAngle, 400);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, at({xAt(420), 110}));
+    EXPECT_FALSE(c.canUndo());
+}
+
+TEST_F(Canvas, UndoStepsBackOnePointerMoveAtATime) {
+    load({{"A1", 90, 30, 0}});
+    const QPoint from = at(bar().rectFor(action("A1")).center());
+    drag(from, {from + QPoint(20, 0), from + QPoint(40, 0), from + QPoint(60, 0)});
+    for (double want : {120.0, 110.0, 100.0, 90.0}) {
+        EXPECT_DOUBLE_EQ(action("A1").startAngle, want);
+        c.undo();
+    }
+    EXPECT_FALSE(c.canUndo());
+}
+
+TEST_F(Canvas, DragOnEmptyCanvasPansAndWheelZoomsWithinLimits) {
+    load({{"A1", 90, 30, 0}});
+    drag({600, 600}, {{615, 590}, {630, 570}});
+    EXPECT_EQ(c.project().viewState.panX, 30);
+    EXPECT_EQ(c.project().viewState.panY, -30);
+    c.resetView();
+
+    wheel({100, 50}, -1, Qt::ControlModifier); // towards the user: out
+    EXPECT_DOUBLE_EQ(c.project().viewState.zoom, 0.92);
+    EXPECT_DOUBLE_EQ(c.project().viewState.panX, 100 - 100 * 0.92);
+    wheel({100, 50}, -1, {}); // no Ctrl: the chart follows the wheel
+    EXPECT_DOUBLE_EQ(c.project().viewState.panY, 50 - 50 * 0.92 - 60);
+
+    QSignalSpy spy(&c, &AppController::changed);
+    c.zoomAt({0, 0}, 100);
+    wheel({300, 300}, 1, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(c.project().viewState.zoom, 4);
+    c.zoomAt({0, 0}, 0.001);
+    const ViewState before = c.project().viewState;
+    wheel({300, 300}, -1, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(c.project().viewState.zoom, 0.25);
+    EXPECT_EQ(c.project().viewState.panX, before.panX);
+    EXPECT_EQ(spy.count(), 2); // only the two direct zooms notified
+}
+
+TEST_F(Canvas, TapsAndDoubleTaps) {
+    load({{"A1", 90, 30, 0}, {"A2", 200, 30, 0}}, {{.name = "a", .startAngle = 0, .endAngle = 60}});
+    const BarLayout l = bar();
+    const QPoint a1 = at(l.rectFor(action("A1")).center()), a2 = at(l.rectFor(action("A2")).center());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, a1);
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ControlModifier, a2);
+    EXPECT_EQ(c.project().viewState.selectedIds, QStringList({"A1", "A2"}));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ShiftModifier, a1);
+    EXPECT_EQ(c.project().viewState.selectedIds, QStringList({"A2"}));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ControlModifier, {600, 600});
+    EXPECT_TRUE(c.project().viewState.selectedIds.isEmpty());
+
+    // Double taps on the ruler and in a gap of the zone band add an action there.
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, at({xAt(250), 170}));
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, at({xAt(100), 100}));
+    ASSERT_EQ(c.project().actions.size(), 4);
+    EXPECT_DOUBLE_EQ(c.project().actions[2].startAngle, 250);
+    EXPECT_DOUBLE_EQ(c.project().actions[3].startAngle, 100);
+    EXPECT_EQ(c.project().viewState.selectedIds, QStringList({c.project().actions[3].id}));
+
+    // On the zone it asks for the new name; Enter alone does not confirm.
+    Popups popups({[](QWidget *d) {
+        EXPECT_EQ(d->windowTitle(), "重命名相位分区");
+        auto *field = d->findChild<QLineEdit *>();
+        EXPECT_EQ(field->text(), "a");
+        EXPECT_EQ(d->focusWidget(), field);
+        field->setText("  上料  ");
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        buttonNamed(d, "确定")->click();
+    }});
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, at({xAt(30), 100}));
+    EXPECT_EQ(c.project().phaseZones[0].name, "上料");
+    EXPECT_EQ(c.status(), "分区已重命名为「上料」");
+    EXPECT_EQ(popups.stray(), 0);
+}
+
+TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
+    load({{"A1", 90, 30, 0}, {"A2", 200, 30, 0}}, {{.name = "a", .startAngle = 300, .endAngle = 400}});
+    c.select("A1");
+    c.select("A2", true);
+    {
+        Popups none;
+        QTest::mouseClick(&view, Qt::RightButton, {}, {600, 600});
+        QTest::qWait(30);
+        EXPECT_EQ(none.stray(), 0);
+        EXPECT_EQ(c.project().viewState.selectedIds, QStringList({"A1", "A2"}));
+    }
+    QStringList items;
+    {
+        Popups popups({pick("删除动作", &items)});
+        QTest::mouseClick(&view, Qt::RightButton, {}, at(bar().rectFor(action("A2")).center()));
+    }
+    EXPECT_EQ(items, QStringList({"添加依赖…", "上移一层", "下移一层", "复制动作", "删除动作"}));
+    EXPECT_EQ(c.project().actionById(QStringLiteral("A2")), nullptr);
+    EXPECT_TRUE(c.project().viewState.selectedIds.isEmpty()); // A2 alone was selected, and went with it
+    EXPECT_EQ(c.status(), "删除 A2");
+
+    // The zone menu: insert after a zone of 300°…400°, then delete the original.
+    {
+        Popups popups({pick("在其后插入分区", &items)});
+        QTest::mouseClick(&view, Qt::RightButton, {}, at({xAt(330), 100}));
+    }
+    EXPECT_EQ(items, QStringList({"重命名分区", "在其后插入分区", "删除此分区", "编辑全部…"}));
+    ASSERT_EQ(c.project().phaseZones.size(), 2);
+    EXPECT_EQ(c.project().phaseZones[1].name, "分区 2");
+    EXPECT_DOUBLE_EQ(c.project().phaseZones[1].startAngle, 350);
+    EXPECT_DOUBLE_EQ(c.project().phaseZones[1].endAngle, 380);
+    EXPECT_EQ(c.status(), "已插入分区");
+    {
+        Popups popups({pick("删除此分区")});
+        QTest::mouseClick(&view, Qt::RightButton, {}, at({xAt(310), 100}));
+    }
+    ASSERT_EQ(c.project().phaseZones.size(), 1);
+    EXPECT_EQ(c.project().phaseZones[0].name, "分区 2");
+    EXPECT_EQ(c.status(), "已删除分区");
+
+    // A blank new name changes nothing.
+    {
+        Popups popups({pick("重命名分区"), [](QWidget *d) {
+                           d->findChild<QLineEdit *>()->setText("   ");
+                           buttonNamed(d, "确定")->click();
+                       }});
+        QTest::mouseClick(&view, Qt::RightButton, {}, at({xAt(355), 100}));
+        EXPECT_EQ(popups.stray(), 0);
+    }
+    EXPECT_EQ(c.project().phaseZones[0].name, "分区 2");
+    EXPECT_EQ(c.status(), "已删除分区");
+}
+
+TEST_F(Canvas, CursorShowsResizeNearEdgesInTheBarViewOnly) {
+    load({{"A1", 90, 90, 0}});
+    const double y = bar().yForLane(0) + 11;
+    move(at({xAt(180) + 3, y}), {}, Qt::NoButton);
+    EXPECT_EQ(view.cursor().shape(), Qt::SizeHorCursor);
+    move(at({xAt(135), y}), {}, Qt::NoButton);
+    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+    c.setViewMode(ViewMode::circular);
+    move(at({xAt(180) + 3, y}), {}, Qt::NoButton);
+    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+}
