@@ -3,7 +3,6 @@
 #include "render/shape_fill.h"
 #include "theme/tokens.h"
 
-#include <QCache>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -59,26 +58,21 @@ struct GlyphKey {
 
 size_t qHash(const GlyphKey &k, size_t seed = 0) { return qHashMulti(seed, k.font, k.glyph, k.level); }
 
-// Bytes of text masks each painting thread keeps.
-constexpr qsizetype kMaskBytes = 16 << 20;
-
 // Text masks are made for a line starting at one of this many places across
 // a pixel, each way: within 1/16 pixel of where it should.
 constexpr int kPhases = 8;
 
-// A line's mask for the way the device turns and scales it and the fraction
-// of a pixel it starts at, in 1/kPhases.
-struct MaskKey {
-    Key line;
-    std::array<int, 4> linear; // the transform's matrix, in 1/65536
-    int phaseX, phaseY;
-    bool operator==(const MaskKey &o) const {
-        return line == o.line && linear == o.linear && phaseX == o.phaseX && phaseY == o.phaseY;
-    }
-};
-
-size_t qHash(const MaskKey &k, size_t seed = 0) {
-    return qHashMulti(seed, k.line, k.linear[0], k.linear[1], k.linear[2], k.linear[3], k.phaseX, k.phaseY);
+// What a line's mask is kept under: the line, the way the device turns and
+// scales it (its matrix, in 1/65536) and the fraction of a pixel it starts
+// at, in 1/kPhases.
+QByteArray maskKey(const Key &line, const std::array<int, 4> &linear, int phaseX, int phaseY) {
+    QByteArray key(reinterpret_cast<const char *>(line.text.utf16()), line.text.size() * qsizetype(sizeof(char16_t)));
+    // The numbers have a fixed length, so the text's length is known.
+    const double numbers[] = {line.pixelSize, double(line.weight), double(line.dpi), line.width, double(line.maxLines),
+                              double(linear[0]), double(linear[1]), double(linear[2]), double(linear[3]),
+                              double(phaseX), double(phaseY)};
+    key.append(reinterpret_cast<const char *>(numbers), qsizetype(sizeof numbers));
+    return key;
 }
 
 struct Cache {
@@ -86,7 +80,6 @@ struct Cache {
     QHash<Key, Shaped> shaped;
     QHash<Key, QString> elided;
     QHash<GlyphKey, QList<QPolygonF>> outlines;
-    QCache<MaskKey, CoverageMask> masks{kMaskBytes};
 };
 
 constexpr qsizetype kCacheLimit = 8192;
@@ -224,16 +217,18 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
     const QPoint whole(int(std::floor(steps.x() / kPhases)), int(std::floor(steps.y() / kPhases)));
     const int px = int(steps.x()) - kPhases * whole.x(), py = int(steps.y()) - kPhases * whole.y();
     const auto fixed = [](double v) { return int(std::lround(std::clamp(v, -1e4, 1e4) * 65536)); };
-    const MaskKey maskKey{key, {fixed(t.m11()), fixed(t.m12()), fixed(t.m21()), fixed(t.m22())}, px, py};
-    const CoverageMask *mask = c.masks.object(maskKey);
+    const QByteArray k = maskKey(key, {fixed(t.m11()), fixed(t.m12()), fixed(t.m21()), fixed(t.m22())}, px, py);
+    RasterCache &kept = fill.cache();
+    const CoverageMask *mask = kept.mask(k);
+    CoverageMask made; // when the cache has no room for it
     if (!mask) {
-        auto *made = new CoverageMask(ShapeFill::mask(contours(
-            QTransform(t.m11(), t.m12(), t.m21(), t.m22(), double(px) / kPhases, double(py) / kPhases))));
-        c.masks.insert(maskKey, made, std::max<qsizetype>(made->coverage.size(), 1));
-        mask = c.masks.object(maskKey);
+        made = fill.mask(
+            contours(QTransform(t.m11(), t.m12(), t.m21(), t.m22(), double(px) / kPhases, double(py) / kPhases)));
+        mask = kept.keep(k, made);
+        if (!mask) mask = &made;
     }
-    // A mask too large to keep (text zoomed far in) is not made.
-    if (mask && mask->width > 0) fill.fill(*mask, whole, color);
+    // A mask too large to make (text zoomed far in) is empty.
+    if (mask->width > 0) fill.fill(*mask, whole, color);
     else fillContours();
 }
 
