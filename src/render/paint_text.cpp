@@ -80,6 +80,7 @@ struct Cache {
     QHash<Key, Shaped> shaped;
     QHash<Key, QString> elided;
     QHash<GlyphKey, QList<QPolygonF>> outlines;
+    QList<QPolygonF> contours; // of the text being filled
 };
 
 constexpr qsizetype kCacheLimit = 8192;
@@ -192,16 +193,23 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
     const QTransform t = painter.deviceTransform();
     const int level = std::clamp(int(std::ceil(std::log2(std::max(std::sqrt(std::abs(t.determinant())), 1.0)))), 0, 8);
     // The glyphs' contours, relative to the runs' origin and mapped by m.
-    const auto contours = [&](const QTransform &m) {
-        QList<QPolygonF> out;
+    // Written over the contours of the text before, whose room they reuse.
+    const auto contours = [&](const QTransform &m) -> const QList<QPolygonF> & {
+        QList<QPolygonF> &out = c.contours;
+        qsizetype n = 0;
         for (const QGlyphRun &run : s.runs) {
             const QRawFont font = run.rawFont();
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size(); ++i)
-                for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level))
-                    out.append(m.map(contour.translated(positions[i])));
+                for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level)) {
+                    if (n == out.size()) out.emplace_back();
+                    QPolygonF &mapped = out[n++];
+                    mapped.resize(contour.size());
+                    for (qsizetype j = 0; j < contour.size(); ++j) mapped[j] = m.map(contour[j] + positions[i]);
+                }
         }
+        out.resize(n);
         return out;
     };
     const auto fillContours = [&] { fill.fill(contours(QTransform::fromTranslate(origin.x(), origin.y())), color); };
@@ -219,17 +227,26 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
     const auto fixed = [](double v) { return int(std::lround(std::clamp(v, -1e4, 1e4) * 65536)); };
     const QByteArray k = maskKey(key, {fixed(t.m11()), fixed(t.m12()), fixed(t.m21()), fixed(t.m22())}, px, py);
     RasterCache &kept = fill.cache();
-    const CoverageMask *mask = kept.mask(k);
-    CoverageMask made; // when the cache has no room for it
-    if (!mask) {
-        made = fill.mask(
-            contours(QTransform(t.m11(), t.m12(), t.m21(), t.m22(), double(px) / kPhases, double(py) / kPhases)));
-        mask = kept.keep(k, made);
-        if (!mask) mask = &made;
+    if (const CoverageMask *mask = kept.mask(k)) {
+        fill.fill(*mask, whole, color);
+        return;
     }
-    // A mask too large to make (text zoomed far in) is empty.
-    if (mask->width > 0) fill.fill(*mask, whole, color);
-    else fillContours();
+    const QList<QPolygonF> &placed =
+        contours(QTransform(t.m11(), t.m12(), t.m21(), t.m22(), double(px) / kPhases, double(py) / kPhases));
+    // Text seen once, as while the view zooms, is filled as its mask would
+    // be; the second time the mask is made and kept. Text too large for a
+    // mask (zoomed far in) is filled where it is.
+    if (!kept.seenBefore(k)) {
+        if (!fill.fillAsMask(placed, whole, color)) fillContours();
+        return;
+    }
+    const CoverageMask made = fill.mask(placed);
+    if (made.width == 0) {
+        fillContours();
+        return;
+    }
+    const CoverageMask *mask = kept.keep(k, made);
+    fill.fill(mask ? *mask : made, whole, color);
 }
 
 } // namespace

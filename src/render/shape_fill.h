@@ -51,6 +51,9 @@ public:
 
     // A mask kept under key, or null.
     const CoverageMask *mask(const QByteArray &key) const;
+    // Whether a mask was asked for under key before; from now on it was.
+    // Masks are worth making the second time: while the view zooms, none is.
+    bool seenBefore(const QByteArray &key);
     // Keeps the mask under key; null when it is larger than the budget allows.
     const CoverageMask *keep(const QByteArray &key, CoverageMask mask);
 
@@ -159,6 +162,10 @@ public:
     CoverageMask mask(const QList<QPolygonF> &deviceContours) const;
     // Blends a mask, moved by offset device pixels, in the colour; only when direct.
     void fill(const CoverageMask &mask, QPoint offset, const QColor &color) const;
+    // Fills the contours as blending their mask would, without making it:
+    // for a shape seen once. False (nothing filled) when not direct or
+    // when the mask would be empty.
+    bool fillAsMask(const QList<QPolygonF> &deviceContours, QPoint offset, const QColor &color) const;
 
 private:
     void _fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const;

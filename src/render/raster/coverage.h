@@ -85,11 +85,12 @@ void sweep(std::vector<Cell> &cells, const QRect &clip, Qt::FillRule rule, Span 
     cells.clear();
 }
 
-// Rasterises contours given in device pixels within clip, whose left and top
-// are not negative, handing each row's runs of one coverage to span(y, x, n, coverage).
+// Rasterises contours given in device pixels, moved by shift, within clip,
+// whose left and top are not negative, handing each row's runs of one
+// coverage to span(y, x, n, coverage). bounds are the moved contours'.
 template <typename Span>
-void rasterise(Rows &rows, const QList<QPolygonF> &device, const QRectF &bounds, const QRect &clip, Qt::FillRule rule,
-               Span &&span) {
+void rasterise(Rows &rows, const QList<QPolygonF> &device, QPointF shift, const QRectF &bounds, const QRect &clip,
+               Qt::FillRule rule, Span &&span) {
     if (bounds.right() <= clip.left() || bounds.left() >= clip.right() + 1 || bounds.bottom() <= clip.top()
         || bounds.top() >= clip.bottom() + 1)
         return;
@@ -98,8 +99,11 @@ void rasterise(Rows &rows, const QList<QPolygonF> &device, const QRectF &bounds,
     rows.start(first, last - first);
     for (const QPolygonF &contour : device) {
         if (contour.size() < 3) continue;
-        QPointF a = contour.last();
-        for (const QPointF &b : contour) addEdge(rows, std::exchange(a, b), b, clip);
+        QPointF a = contour.last() + shift;
+        for (const QPointF &p : contour) {
+            const QPointF b = p + shift;
+            addEdge(rows, std::exchange(a, b), b, clip);
+        }
     }
     for (int y = first; y < last; ++y)
         if (std::vector<Cell> &cells = rows.at(y); !cells.empty())

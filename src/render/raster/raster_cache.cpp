@@ -13,6 +13,7 @@ void Store::clear() {
     runs.clear();
     seen.clear();
     masks.clear();
+    seenMasks.clear();
     zones = {};
     rings = {};
     rows = {};
@@ -35,6 +36,15 @@ qsizetype RasterCache::budget() const { return _store->budget; }
 void RasterCache::clear() { _store->clear(); }
 
 const CoverageMask *RasterCache::mask(const QByteArray &key) const { return _store->masks.object(key); }
+
+bool RasterCache::seenBefore(const QByteArray &key) {
+    QSet<size_t> &seen = _store->seenMasks;
+    const size_t hash = qHash(key);
+    if (seen.contains(hash)) return true;
+    if (seen.size() >= raster::Store::kSeenShapes) seen.clear();
+    seen.insert(hash);
+    return false;
+}
 
 const CoverageMask *RasterCache::keep(const QByteArray &key, CoverageMask mask) {
     const qsizetype cost = std::max<qsizetype>(mask.coverage.size(), 1);

@@ -157,30 +157,70 @@ void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &
     const std::optional<QRectF> bounds = boundsOf(device);
     if (!bounds) return;
     const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
-    rasterise(_store.rows, device, *bounds, _clip, rule, [&](int y, int x, int n, int c) {
+    rasterise(_store.rows, device, {}, *bounds, _clip, rule, [&](int y, int x, int n, int c) {
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
         if (n == 1) blender.pixel(line[x], c);
         else blender.span(line + x, n, c);
     });
 }
 
-CoverageMask ShapeFill::mask(const QList<QPolygonF> &deviceContours) const {
-    std::optional<QRectF> bounds = boundsOf(deviceContours);
-    // Nothing, or a shape too large to keep: an empty mask.
-    if (!bounds || bounds->isEmpty() || bounds->width() * bounds->height() > (1 << 22)) return {};
+namespace {
+
+// Where the mask of contours in device pixels lies: from its first device
+// pixel (origin), the columns and rows it has (clip), and the contours'
+// bounds moved there; nothing when a point is not a number, or the shape is
+// too large to keep.
+struct MaskArea {
+    QPoint origin;
+    QRect clip;
+    QRectF bounds;
+};
+
+std::optional<MaskArea> maskArea(const QList<QPolygonF> &contours) {
+    const std::optional<QRectF> bounds = boundsOf(contours);
+    if (!bounds || bounds->isEmpty() || bounds->width() * bounds->height() > (1 << 22)) return std::nullopt;
     // The rasteriser works in columns and rows from 0.
     const QPoint origin(int(std::floor(bounds->left())), int(std::floor(bounds->top())));
-    const QRect clip(0, 0, int(std::ceil(bounds->right())) - origin.x(), int(std::ceil(bounds->bottom())) - origin.y());
-    QList<QPolygonF> moved = deviceContours;
-    for (QPolygonF &contour : moved) contour.translate(-origin);
+    return MaskArea{origin,
+                    QRect(0, 0, int(std::ceil(bounds->right())) - origin.x(), int(std::ceil(bounds->bottom())) - origin.y()),
+                    bounds->translated(-origin)};
+}
+
+} // namespace
+
+CoverageMask ShapeFill::mask(const QList<QPolygonF> &deviceContours) const {
+    const std::optional<MaskArea> area = maskArea(deviceContours);
+    if (!area) return {};
+    const auto &[origin, clip, bounds] = *area;
     CoverageMask m{origin, clip.width(), clip.height(), QByteArray(qsizetype(clip.width()) * clip.height(), 0),
                    QList<QPair<int, int>>(clip.height(), {clip.width(), 0})};
-    rasterise(_store.rows, moved, bounds->translated(-origin), clip, Qt::WindingFill, [&](int y, int x, int n, int c) {
-        std::memset(m.coverage.data() + qsizetype(y) * m.width + x, c, size_t(n));
-        QPair<int, int> &ink = m.ink[y];
-        ink = {std::min(ink.first, x), std::max(ink.second, x + n)};
-    });
+    rasterise(_store.rows, deviceContours, -origin, bounds, clip, Qt::WindingFill,
+              [&](int y, int x, int n, int c) {
+                  std::memset(m.coverage.data() + qsizetype(y) * m.width + x, c, size_t(n));
+                  QPair<int, int> &ink = m.ink[y];
+                  ink = {std::min(ink.first, x), std::max(ink.second, x + n)};
+              });
     return m;
+}
+
+bool ShapeFill::fillAsMask(const QList<QPolygonF> &deviceContours, QPoint offset, const QColor &color) const {
+    const std::optional<MaskArea> area = maskArea(deviceContours);
+    if (!area || !direct()) return false;
+    if (color.alpha() == 0) return true;
+    const auto &[origin, maskClip, bounds] = *area;
+    // In the mask's columns and rows, so that each pixel comes out as the
+    // mask's blend gives it.
+    const QPoint at = origin + offset;
+    const QRect clip = maskClip & _clip.translated(-at);
+    if (clip.isEmpty()) return true;
+    const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
+    rasterise(_store.rows, deviceContours, -origin, bounds, clip, Qt::WindingFill,
+              [&](int y, int x, int n, int c) {
+                  quint32 *line = reinterpret_cast<quint32 *>(_bits + (y + at.y()) * _stride) + at.x();
+                  if (n == 1) blender.pixel(line[x], c);
+                  else blender.span(line + x, n, c);
+              });
+    return true;
 }
 
 void ShapeFill::fill(const CoverageMask &mask, QPoint offset, const QColor &color) const {

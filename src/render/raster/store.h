@@ -16,8 +16,8 @@ namespace tamsel::raster {
 // What a RasterCache holds: the shapes' runs and text masks within its
 // budget, and the room each kind of fill reuses from one shape to the next.
 struct Store {
-    // Shapes are kept when they are painted a second time: while the view
-    // zooms, nothing is. This many are remembered as seen.
+    // Shapes and masks are kept when they are painted a second time: while
+    // the view zooms, nothing is. This many of each are remembered as seen.
     static constexpr qsizetype kSeenShapes = 1 << 14;
 
     explicit Store(qsizetype budget);
@@ -27,6 +27,7 @@ struct Store {
     QCache<QByteArray, RowRuns> runs;
     QSet<size_t> seen;
     QCache<QByteArray, CoverageMask> masks;
+    QSet<size_t> seenMasks;
     RingZones zones;     // the last dial's
     WrittenRings rings;  // and what it wrote
     // Room reused from fill to fill.
