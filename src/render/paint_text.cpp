@@ -75,11 +75,17 @@ QByteArray maskKey(const Key &line, const std::array<int, 4> &linear, int phaseX
     return key;
 }
 
+// A glyph's contours, to be filled by the winding rule, and their bounds.
+struct Outline {
+    QList<QPolygonF> contours;
+    QRectF bounds;
+};
+
 struct Cache {
     const QCoreApplication *app = nullptr;
     QHash<Key, Shaped> shaped;
     QHash<Key, QString> elided;
-    QHash<GlyphKey, QList<QPolygonF>> outlines;
+    QHash<GlyphKey, Outline> outlines;
     QList<QPolygonF> contours; // of the text being filled
 };
 
@@ -152,7 +158,7 @@ const Shaped &shapedLine(const QPainter &painter, const QString &text, double pi
 }
 
 // One glyph's contours, to be filled by the winding rule.
-const QList<QPolygonF> &glyphOutline(Cache &c, const QRawFont &font, quint32 glyph, int level) {
+const Outline &glyphOutline(Cache &c, const QRawFont &font, quint32 glyph, int level) {
     const GlyphKey key{font, glyph, level};
     if (const auto it = c.outlines.constFind(key); it != c.outlines.cend()) return *it;
     if (c.outlines.size() > kCacheLimit) c.outlines.clear();
@@ -169,7 +175,9 @@ const QList<QPolygonF> &glyphOutline(Cache &c, const QRawFont &font, quint32 gly
     QList<QPolygonF> contours = large.pathForGlyph(glyph).toSubpathPolygons(QTransform::fromScale(k * down, k * down));
     for (QPolygonF &contour : contours)
         for (QPointF &p : contour) p /= k;
-    return *c.outlines.insert(key, contours);
+    QRectF bounds;
+    for (const QPolygonF &contour : contours) bounds |= contour.boundingRect();
+    return *c.outlines.insert(key, {contours, bounds});
 }
 
 // Where a line's runs go for the point and alignment drawText takes.
@@ -202,7 +210,7 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size(); ++i)
-                for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level)) {
+                for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level).contours) {
                     if (n == out.size()) out.emplace_back();
                     QPolygonF &mapped = out[n++];
                     mapped.resize(contour.size());
@@ -217,6 +225,17 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
         fillContours();
         return;
     }
+    // Text wholly beyond the pixels this fill may change (another strip of
+    // the canvas) costs no more than its bounds.
+    QRectF box;
+    for (const QGlyphRun &run : s.runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            box |= glyphOutline(c, font, indexes[i], level).bounds.translated(positions[i]);
+    }
+    if (!fill.reaches(t.mapRect(box.translated(origin)).adjusted(-1, -1, 1, 1))) return;
     // Rasterised once for the fraction of a pixel nearest the text's start,
     // placed at whole pixels: text that shows again costs a blend of its mask.
     const QPointF at = t.map(origin);

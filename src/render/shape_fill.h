@@ -158,6 +158,8 @@ public:
 
     // Whether fills go straight into an image's pixels, where masks can be blended.
     bool direct() const;
+    // Whether a fill over the device rectangle may change a pixel; only when direct.
+    bool reaches(const QRectF &device) const { return QRectF(_clip).intersects(device); }
     // The mask of contours given in device pixels, filled by the winding rule.
     CoverageMask mask(const QList<QPolygonF> &deviceContours) const;
     // Blends a mask, moved by offset device pixels, in the colour; only when direct.
