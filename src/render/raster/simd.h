@@ -10,16 +10,17 @@
 #include <emmintrin.h>
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_MSC_VER)
 #define TAMSEL_AVX2 1
 #include <immintrin.h>
 // Lets one function use AVX2 in a file built for plain x86-64.
 #define TAMSEL_TARGET_AVX2 __attribute__((target("avx2")))
-#elif defined(_M_X64) && defined(_MSC_VER)
+#elif defined(_M_X64) && defined(_MSC_VER) && !defined(__clang__)
+// MSVC emits AVX2 intrinsics in any function. (clang-cl keeps to SSE2: it
+// would need both the target attribute and its own CPUID.)
 #define TAMSEL_AVX2 1
 #include <immintrin.h>
 #include <intrin.h>
-// MSVC emits AVX2 intrinsics in any function.
 #define TAMSEL_TARGET_AVX2
 #endif
 
@@ -27,7 +28,7 @@ namespace tamsel::raster {
 
 // Fetches the cache line at p ahead of writing it.
 inline void prefetchForWrite(const void *p) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(p, 1);
 #elif defined(TAMSEL_SSE2)
     _mm_prefetch(static_cast<const char *>(p), _MM_HINT_T0);
@@ -39,7 +40,7 @@ inline void prefetchForWrite(const void *p) {
 #ifdef TAMSEL_AVX2
 // Whether the processor runs AVX2, asked once.
 inline bool hasAvx2() {
-#if defined(__GNUC__)
+#if defined(__GNUC__) || defined(__clang__)
     static const bool has = __builtin_cpu_supports("avx2");
 #else
     static const bool has = [] {
