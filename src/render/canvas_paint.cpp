@@ -2,6 +2,7 @@
 
 #include "render/bar_painter.h"
 #include "render/circular_painter.h"
+#include "render/shape_fill.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -25,8 +26,9 @@ namespace {
 // the shapes' geometry; beyond a few cores that outweighs the pixels saved.
 constexpr int maxHelpers = 3;
 
-// Threads that stay: a painting thread keeps the shaped text, glyph outlines
-// and text masks it has made, and these are most of the work of a first paint.
+// Threads that stay: a painting thread keeps the shaped text and glyph
+// outlines it has made, and its RasterCache, and these are most of the work
+// of a first paint.
 QThreadPool &helpers() {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
@@ -162,7 +164,11 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     };
     std::vector<std::future<void>> others;
     for (int k = 1; k < std::min(threads, strips); ++k) {
-        auto task = std::make_shared<std::packaged_task<void()>>([&] { paintStrips(helperIndex(), strips); });
+        auto task = std::make_shared<std::packaged_task<void()>>([&] {
+            static thread_local RasterCache kept;
+            const RasterCache::Use use(kept);
+            paintStrips(helperIndex(), strips);
+        });
         others.push_back(task->get_future());
         helpers().start([task] { (*task)(); });
     }

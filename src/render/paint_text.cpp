@@ -3,7 +3,6 @@
 #include "render/shape_fill.h"
 #include "theme/tokens.h"
 
-#include <QCache>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -59,34 +58,35 @@ struct GlyphKey {
 
 size_t qHash(const GlyphKey &k, size_t seed = 0) { return qHashMulti(seed, k.font, k.glyph, k.level); }
 
-// Bytes of text masks each painting thread keeps.
-constexpr qsizetype kMaskBytes = 16 << 20;
-
 // Text masks are made for a line starting at one of this many places across
 // a pixel, each way: within 1/16 pixel of where it should.
 constexpr int kPhases = 8;
 
-// A line's mask for the way the device turns and scales it and the fraction
-// of a pixel it starts at, in 1/kPhases.
-struct MaskKey {
-    Key line;
-    std::array<int, 4> linear; // the transform's matrix, in 1/65536
-    int phaseX, phaseY;
-    bool operator==(const MaskKey &o) const {
-        return line == o.line && linear == o.linear && phaseX == o.phaseX && phaseY == o.phaseY;
-    }
-};
-
-size_t qHash(const MaskKey &k, size_t seed = 0) {
-    return qHashMulti(seed, k.line, k.linear[0], k.linear[1], k.linear[2], k.linear[3], k.phaseX, k.phaseY);
+// What a line's mask is kept under: the line, the way the device turns and
+// scales it (its matrix, in 1/65536) and the fraction of a pixel it starts
+// at, in 1/kPhases.
+QByteArray maskKey(const Key &line, const std::array<int, 4> &linear, int phaseX, int phaseY) {
+    QByteArray key(reinterpret_cast<const char *>(line.text.utf16()), line.text.size() * qsizetype(sizeof(char16_t)));
+    // The numbers have a fixed length, so the text's length is known.
+    const double numbers[] = {line.pixelSize, double(line.weight), double(line.dpi), line.width, double(line.maxLines),
+                              double(linear[0]), double(linear[1]), double(linear[2]), double(linear[3]),
+                              double(phaseX), double(phaseY)};
+    key.append(reinterpret_cast<const char *>(numbers), qsizetype(sizeof numbers));
+    return key;
 }
+
+// A glyph's contours, to be filled by the winding rule, and their bounds.
+struct Outline {
+    QList<QPolygonF> contours;
+    QRectF bounds;
+};
 
 struct Cache {
     const QCoreApplication *app = nullptr;
     QHash<Key, Shaped> shaped;
     QHash<Key, QString> elided;
-    QHash<GlyphKey, QList<QPolygonF>> outlines;
-    QCache<MaskKey, CoverageMask> masks{kMaskBytes};
+    QHash<GlyphKey, Outline> outlines;
+    QList<QPolygonF> contours; // of the text being filled
 };
 
 constexpr qsizetype kCacheLimit = 8192;
@@ -158,7 +158,7 @@ const Shaped &shapedLine(const QPainter &painter, const QString &text, double pi
 }
 
 // One glyph's contours, to be filled by the winding rule.
-const QList<QPolygonF> &glyphOutline(Cache &c, const QRawFont &font, quint32 glyph, int level) {
+const Outline &glyphOutline(Cache &c, const QRawFont &font, quint32 glyph, int level) {
     const GlyphKey key{font, glyph, level};
     if (const auto it = c.outlines.constFind(key); it != c.outlines.cend()) return *it;
     if (c.outlines.size() > kCacheLimit) c.outlines.clear();
@@ -175,7 +175,9 @@ const QList<QPolygonF> &glyphOutline(Cache &c, const QRawFont &font, quint32 gly
     QList<QPolygonF> contours = large.pathForGlyph(glyph).toSubpathPolygons(QTransform::fromScale(k * down, k * down));
     for (QPolygonF &contour : contours)
         for (QPointF &p : contour) p /= k;
-    return *c.outlines.insert(key, contours);
+    QRectF bounds;
+    for (const QPolygonF &contour : contours) bounds |= contour.boundingRect();
+    return *c.outlines.insert(key, {contours, bounds});
 }
 
 // Where a line's runs go for the point and alignment drawText takes.
@@ -199,16 +201,23 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
     const QTransform t = painter.deviceTransform();
     const int level = std::clamp(int(std::ceil(std::log2(std::max(std::sqrt(std::abs(t.determinant())), 1.0)))), 0, 8);
     // The glyphs' contours, relative to the runs' origin and mapped by m.
-    const auto contours = [&](const QTransform &m) {
-        QList<QPolygonF> out;
+    // Written over the contours of the text before, whose room they reuse.
+    const auto contours = [&](const QTransform &m) -> const QList<QPolygonF> & {
+        QList<QPolygonF> &out = c.contours;
+        qsizetype n = 0;
         for (const QGlyphRun &run : s.runs) {
             const QRawFont font = run.rawFont();
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size(); ++i)
-                for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level))
-                    out.append(m.map(contour.translated(positions[i])));
+                for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level).contours) {
+                    if (n == out.size()) out.emplace_back();
+                    QPolygonF &mapped = out[n++];
+                    mapped.resize(contour.size());
+                    for (qsizetype j = 0; j < contour.size(); ++j) mapped[j] = m.map(contour[j] + positions[i]);
+                }
         }
+        out.resize(n);
         return out;
     };
     const auto fillContours = [&] { fill.fill(contours(QTransform::fromTranslate(origin.x(), origin.y())), color); };
@@ -216,6 +225,17 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
         fillContours();
         return;
     }
+    // Text wholly beyond the pixels this fill may change (another strip of
+    // the canvas) costs no more than its bounds.
+    QRectF box;
+    for (const QGlyphRun &run : s.runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            box |= glyphOutline(c, font, indexes[i], level).bounds.translated(positions[i]);
+    }
+    if (!fill.reaches(t.mapRect(box.translated(origin)).adjusted(-1, -1, 1, 1))) return;
     // Rasterised once for the fraction of a pixel nearest the text's start,
     // placed at whole pixels: text that shows again costs a blend of its mask.
     const QPointF at = t.map(origin);
@@ -224,17 +244,28 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
     const QPoint whole(int(std::floor(steps.x() / kPhases)), int(std::floor(steps.y() / kPhases)));
     const int px = int(steps.x()) - kPhases * whole.x(), py = int(steps.y()) - kPhases * whole.y();
     const auto fixed = [](double v) { return int(std::lround(std::clamp(v, -1e4, 1e4) * 65536)); };
-    const MaskKey maskKey{key, {fixed(t.m11()), fixed(t.m12()), fixed(t.m21()), fixed(t.m22())}, px, py};
-    const CoverageMask *mask = c.masks.object(maskKey);
-    if (!mask) {
-        auto *made = new CoverageMask(ShapeFill::mask(contours(
-            QTransform(t.m11(), t.m12(), t.m21(), t.m22(), double(px) / kPhases, double(py) / kPhases))));
-        c.masks.insert(maskKey, made, std::max<qsizetype>(made->coverage.size(), 1));
-        mask = c.masks.object(maskKey);
+    const QByteArray k = maskKey(key, {fixed(t.m11()), fixed(t.m12()), fixed(t.m21()), fixed(t.m22())}, px, py);
+    RasterCache &kept = fill.cache();
+    if (const CoverageMask *mask = kept.mask(k)) {
+        fill.fill(*mask, whole, color);
+        return;
     }
-    // A mask too large to keep (text zoomed far in) is not made.
-    if (mask && mask->width > 0) fill.fill(*mask, whole, color);
-    else fillContours();
+    const QList<QPolygonF> &placed =
+        contours(QTransform(t.m11(), t.m12(), t.m21(), t.m22(), double(px) / kPhases, double(py) / kPhases));
+    // Text seen once, as while the view zooms, is filled as its mask would
+    // be; the second time the mask is made and kept. Text too large for a
+    // mask (zoomed far in) is filled where it is.
+    if (!kept.seenBefore(k)) {
+        if (!fill.fillAsMask(placed, whole, color)) fillContours();
+        return;
+    }
+    const CoverageMask made = fill.mask(placed);
+    if (made.width == 0) {
+        fillContours();
+        return;
+    }
+    const CoverageMask *mask = kept.keep(k, made);
+    fill.fill(mask ? *mask : made, whole, color);
 }
 
 } // namespace

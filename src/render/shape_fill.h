@@ -12,12 +12,16 @@
 #include <QRectF>
 
 #include <functional>
+#include <memory>
 
 class QPainter;
 
 namespace tamsel {
 
+namespace raster {
 struct RowRuns;
+struct Store;
+} // namespace raster
 
 // The coverage of a shape in device pixels, kept to be blended again in any
 // colour: text that shows frame after frame is rasterised once.
@@ -27,6 +31,50 @@ struct CoverageMask {
     int height = 0;
     QByteArray coverage;        // height rows of width bytes, 0…255
     QList<QPair<int, int>> ink; // per row, the columns from which to which it is not empty
+};
+
+// What a painting thread keeps of what it filled, to blend it again in the
+// next frame instead of rasterising it anew: shapes' coverage by rows, the
+// dial's rings, text masks; and the room the rasteriser reuses from shape to
+// shape. It is used by one thread at a time: each painting thread owns one
+// and makes it current while it paints.
+class RasterCache {
+public:
+    // budget: the bytes of coverage it keeps, shapes and masks together.
+    explicit RasterCache(qsizetype budget = 40 << 20);
+    ~RasterCache();
+    RasterCache(const RasterCache &) = delete;
+    RasterCache &operator=(const RasterCache &) = delete;
+
+    qsizetype budget() const;
+    void clear();
+
+    // A mask kept under key, or null.
+    const CoverageMask *mask(const QByteArray &key) const;
+    // Whether a mask was asked for under key before; from now on it was.
+    // Masks are worth making the second time: while the view zooms, none is.
+    bool seenBefore(const QByteArray &key);
+    // Keeps the mask under key; null when it is larger than the budget allows.
+    const CoverageMask *keep(const QByteArray &key, CoverageMask mask);
+
+    // The cache ShapeFills on this thread use: the one a Use made current,
+    // else one of the thread's own.
+    static RasterCache &current();
+    // Makes a cache the thread's current one while it lives.
+    class Use {
+    public:
+        explicit Use(RasterCache &cache);
+        ~Use();
+        Use(const Use &) = delete;
+        Use &operator=(const Use &) = delete;
+
+    private:
+        RasterCache *_previous;
+    };
+
+private:
+    friend class ShapeFill;
+    std::unique_ptr<raster::Store> _store;
 };
 
 // A ring about a centre from radius inner to outer; a disc when inner is 0.
@@ -65,9 +113,10 @@ struct RoutePen {
 // painting thread kept of them.
 class ShapeFill {
 public:
-    explicit ShapeFill(QPainter &painter);
+    explicit ShapeFill(QPainter &painter, RasterCache &cache = RasterCache::current());
 
     QPainter &painter() const { return _p; }
+    RasterCache &cache() const { return _cache; }
     // The logical area the device shows (everything when it cannot be known).
     QRectF visible() const { return _visible; }
     bool isVisible(const QRectF &logical) const { return _visible.intersects(logical); }
@@ -109,10 +158,16 @@ public:
 
     // Whether fills go straight into an image's pixels, where masks can be blended.
     bool direct() const;
+    // Whether a fill over the device rectangle may change a pixel; only when direct.
+    bool reaches(const QRectF &device) const { return QRectF(_clip).intersects(device); }
     // The mask of contours given in device pixels, filled by the winding rule.
-    static CoverageMask mask(const QList<QPolygonF> &deviceContours);
+    CoverageMask mask(const QList<QPolygonF> &deviceContours) const;
     // Blends a mask, moved by offset device pixels, in the colour; only when direct.
     void fill(const CoverageMask &mask, QPoint offset, const QColor &color) const;
+    // Fills the contours as blending their mask would, without making it:
+    // for a shape seen once. False (nothing filled) when not direct or
+    // when the mask would be empty.
+    bool fillAsMask(const QList<QPolygonF> &deviceContours, QPoint offset, const QColor &color) const;
 
 private:
     void _fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const;
@@ -125,15 +180,17 @@ private:
     // inks pens, as record finds it for the rows it is given. key is what
     // places the shape in device pixels: a shape painted again in the same
     // place is only blended again.
-    const RowRuns &_rowRuns(const QByteArray &key, int top, int bottom, int inks,
-                            const std::function<void(RowRuns &)> &record) const;
+    const raster::RowRuns &_rowRuns(const QByteArray &key, int top, int bottom, int inks,
+                                    const std::function<void(raster::RowRuns &)> &record) const;
     // Blends the runs within the clip, ink i in colors[i].
-    void _blend(const RowRuns &runs, const QColor *colors) const;
+    void _blend(const raster::RowRuns &runs, const QColor *colors) const;
     // The device scale when the painter only scales alike both ways and
     // moves, straight into an image; else 0.
     double _uniformScale() const;
 
     QPainter &_p;
+    RasterCache &_cache;
+    raster::Store &_store;
     uchar *_bits = nullptr; // the image's pixels, written directly when set
     qsizetype _stride = 0;
     int _width = 0; // pixels in a row

@@ -1,4 +1,5 @@
 #include "render/canvas_paint.h"
+#include "render/shape_fill.h"
 
 #include "state/critical_chain.h"
 
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 using namespace tamsel;
 
@@ -82,7 +82,7 @@ TEST(CanvasPaint, FillsEveryPixelAtFractionalPixelRatios) {
 TEST(CanvasPaint, RepaintsAfterEditsMatchAFreshPaint) {
     // Shapes painted again where they were are blended from what the
     // painting threads kept: after each edit the canvas must be what a
-    // thread that never painted before makes of it.
+    // painter with an empty cache makes of it.
     const PaintInput base = busyChart();
     const auto edited = [&](auto change) {
         PaintInput input = base;
@@ -113,8 +113,24 @@ TEST(CanvasPaint, RepaintsAfterEditsMatchAFreshPaint) {
     };
     for (const auto &[what, input] : steps) {
         const QImage repainted = renderCanvas(kSize, input, 1);
-        QImage fresh;
-        std::thread([&] { fresh = onePainter(input); }).join();
-        EXPECT_LE(worstDifference(repainted, fresh), 1) << what;
+        RasterCache empty;
+        const RasterCache::Use use(empty);
+        EXPECT_LE(worstDifference(repainted, onePainter(input)), 1) << what;
     }
+}
+
+TEST(CanvasPaint, WhatIsKeptNeverChangesTheFrame) {
+    // A cache without room for anything, a cleared one and one that kept
+    // the frame before all paint the same pixels.
+    const PaintInput input = busyChart();
+    RasterCache kept;
+    const RasterCache::Use use(kept);
+    const QImage first = onePainter(input);
+    EXPECT_EQ(onePainter(input), first) << "kept";
+    kept.clear();
+    EXPECT_EQ(onePainter(input), first) << "cleared";
+    RasterCache none(0);
+    const RasterCache::Use useNone(none);
+    EXPECT_EQ(onePainter(input), first) << "no budget";
+    EXPECT_EQ(onePainter(input), first) << "no budget, again";
 }

@@ -1,6 +1,8 @@
 #include "render/shape_fill.h"
 
 #include "layout/layout.h"
+#include "render/raster/blend.h"
+#include "render/raster/f4.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 using namespace tamsel;
@@ -330,4 +333,58 @@ TEST(ShapeFill, ContoursOverlapOnce) {
     EXPECT_NEAR(qRed(img.pixel(100, 50)), qRed(img.pixel(50, 50)), 1);
     EXPECT_NEAR(qRed(img.pixel(100, 50)), 128, 2);
     for (const QPoint outside : {QPoint(60, 20), QPoint(140, 80), QPoint(190, 50)}) EXPECT_EQ(qRed(img.pixel(outside)), 0);
+}
+
+TEST(ShapeFill, PortableBlendingMatchesTheProcessors) {
+    // Builds without SIMD (other processors, other compilers) blend with the
+    // portable forms; they must write the same pixels as the SIMD ones.
+    using raster::Blender;
+    const quint32 under[] = {0xff000000, 0xffffffff, 0x80402010, 0x00000000, 0xff7f3f1f, 0xc0c0c0c0, 0x01010101};
+    const quint32 colors[] = {0xffffffff, 0x80808080, 0x40102030, 0x01010101, 0xfe7e3e1e, 0x00000000};
+    for (const quint32 color : colors)
+        for (const quint32 opaque : {0u, 0xff000000u})
+            for (const quint32 levels : {0x00000000u, 0xff80400au, 0x01fe7f00u, 0xffffffffu, 0x00ff0000u}) {
+                const Blender b{color, opaque};
+                for (int n = 1; n <= 4; ++n) {
+                    // An image without alpha has every pixel opaque.
+                    quint32 simd[4], portable[4];
+                    for (int i = 0; i < 4; ++i) simd[i] = portable[i] = under[(i + n) % 7] | opaque;
+                    b.quad(simd, n, levels, true);
+                    b.quadPortable(portable, n, levels);
+                    EXPECT_TRUE(std::equal(simd, simd + 4, portable)) << std::hex << color << ' ' << levels << ' ' << n;
+                }
+                for (const int coverage : {1, 77, 128, 254, 255}) {
+                    // Long enough for every width of SIMD and a tail.
+                    quint32 simd[21], portable[21];
+                    for (int i = 0; i < 21; ++i) simd[i] = portable[i] = under[i % 7] | opaque;
+                    b.span(simd, 21, coverage);
+                    b.spanPortable(portable, 21, coverage);
+                    EXPECT_TRUE(std::equal(simd, simd + 21, portable)) << std::hex << color << ' ' << std::dec << coverage;
+                }
+            }
+}
+
+TEST(ShapeFill, PortableCoverageMathMatchesTheProcessors) {
+    // The coverage of rounded rectangles, arcs, rings and routes is computed
+    // four pixels at a time; the portable lanes must round as the SIMD ones,
+    // not-a-number and out-of-range values included.
+    const float inputs[][4] = {{-1.5f, 0, 0.25f, 0.5f},     {0.998f, 1, 1.5f, 254.5f / 255},
+                               {NAN, -NAN, INFINITY, -0.0f}, {0.0019f, 0.002f, 0.5f / 255, 1e-9f}};
+    for (const auto &in : inputs) {
+        const raster::portable::F4 p = raster::portable::F4::load(in);
+        const raster::F4 s = raster::F4::load(in);
+        const auto same = [](raster::portable::F4 a, raster::F4 b) {
+            float u[4], v[4];
+            a.store(u);
+            b.store(v);
+            return std::memcmp(u, v, sizeof u) == 0;
+        };
+        EXPECT_EQ(levels(p), levels(s));
+        EXPECT_EQ(levels(sqrt(abs(p)) * 0.5f - 0.25f), levels(sqrt(abs(s)) * 0.5f - 0.25f));
+        EXPECT_EQ(levels(min(0.75f - p, 0.4f)), levels(min(0.75f - s, 0.4f)));
+        EXPECT_EQ(levels(max(p, 0.3f)), levels(max(s, 0.3f)));
+        EXPECT_TRUE(same(clamp01(p), clamp01(s)));
+        EXPECT_TRUE(same(pick(p - 0.5f, p, 1 - p), pick(s - 0.5f, s, 1 - s)));
+        EXPECT_EQ(allAtLeast0(p), allAtLeast0(s));
+    }
 }
