@@ -76,6 +76,10 @@ constexpr double hitSlackDeg = 0.5;     // angular slack at both ends of an arc
 // NaN last), then id by code units. The project's own list is untouched.
 QList<Action> orderActions(const Project &p);
 
+// A lane's title in the bar view's header: "id name" of its actions in
+// drawing order, joined by " ／ ".
+QString laneTitle(const QList<Action> &laneActions);
+
 // A lane is a distinct layer value; lanes are ascending and numbered from 0.
 // Layouts are immutable values built per paint and per pointer event.
 class BarLayout {

@@ -222,10 +222,7 @@ void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> 
           10, TextAlign::center, 700);
     if (actions.isEmpty()) return;
 
-    QStringList parts;
-    parts.reserve(actions.size());
-    for (const Action &a : actions) parts << a.id + u' ' + a.name;
-    drawWrappedText(p, parts.join(QStringLiteral(" ／ ")), QPointF(headerLeft, y + look::titleTop), color(t.text),
+    drawWrappedText(p, laneTitle(actions), QPointF(headerLeft, y + look::titleTop), color(t.text),
                     11, 600, headerWidth, look::titleLines);
 
     const Action &first = actions.first();
