@@ -13,6 +13,7 @@ class AppController;
 class CanvasView;
 class IconButton;
 class Toolbar;
+enum class MoreExport;
 
 // The main window's content: toolbar, side panels around the canvas, status bar.
 // It holds no document data; everything shown is read from the controller, and
@@ -42,6 +43,7 @@ public:
     // Export commands of the toolbar.
     void _exportSvg();
     void _exportPng();
+    void _exportMore(MoreExport kind);
 
 protected:
     void paintEvent(QPaintEvent *) override;
