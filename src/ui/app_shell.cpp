@@ -212,14 +212,18 @@ void AppShell::_open() {
     QPointer<AppShell> alive(this);
     const auto path = pickFile(this, _controller.path(), false);
     if (!alive || !path) return;
+    _openFile(*path);
+}
+
+void AppShell::_openFile(const QString &path) {
     Project project;
     try {
-        project = Project::decode(QByteArrayView(readWholeFile(*path)));
+        project = Project::decode(QByteArrayView(readWholeFile(path)));
     } catch (const std::exception &e) {
         if (isVisible()) showMessage(this, QStringLiteral("打开失败"), errorText(e));
         return;
     }
-    _controller.loadProject(project, false, *path);
+    _controller.loadProject(project, false, path);
 }
 
 void AppShell::_save() {

@@ -38,6 +38,8 @@ public:
     // File commands.
     void _newProject();
     void _open();
+    // Opens the project at path; a file that does not read shows "打开失败".
+    void _openFile(const QString &path);
     void _save();
     void _saveAs();
     // Export commands of the toolbar.

@@ -24,8 +24,12 @@ public:
     AppController &controller() { return _controller; }
     AppShell &shell() { return *_shell; }
 
+    // Opens the file after the first frame, once any recovery offer is answered.
+    void openAtStart(const QString &path) { _startFile = path; }
+
     void _updateWindowTitle();
-    void _checkRecovery();
+    // Whether a session was restored.
+    bool _checkRecovery();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -43,6 +47,7 @@ private:
     AppShell *_shell;
     Brightness _themed = Brightness::light;
     bool _firstFrameSeen = false;
+    std::optional<QString> _startFile;
     QObject *_watchedWindow = nullptr;
 };
 
