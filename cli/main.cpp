@@ -3,6 +3,9 @@
 // data folder or the autosave files.
 
 #include "ai/ai_client.h"
+#include "export/cam_table.h"
+#include "export/csv.h"
+#include "export/pdf.h"
 #include "export/svg_writer.h"
 #include "model/models.h"
 #include "persistence/safe_write.h"
@@ -39,7 +42,10 @@ const char *const kUsageText =
     "  tamsel-cli export-svg FILE OUT [--view bar|circular] [--theme light|dark]\n"
     "  tamsel-cli export-png FILE OUT [--view bar|circular] [--theme light|dark] [--size WxH] [--fit]\n"
     "  tamsel-cli generate OUT (--prompt TEXT | --prompt-file FILE) [--model deepseek-chat|deepseek-reasoner]\n"
-    "                      [--effort high|max]   (API key from DEEPSEEK_API_KEY)\n";
+    "                      [--effort high|max]   (API key from DEEPSEEK_API_KEY)\n"
+    "  tamsel-cli export-cam FILE OUT [--format st|csv]\n"
+    "  tamsel-cli export-csv FILE OUT\n"
+    "  tamsel-cli export-pdf FILE OUT [--view bar|circular] [--theme light|dark]\n";
 
 void err(const QString &text) {
     std::fputs(text.toUtf8().constData(), stderr);
@@ -238,6 +244,35 @@ int generate(const QStringList &argv) {
     return writeOut(args.positional[0], result.project->encode());
 }
 
+int exportCam(const QStringList &argv) {
+    const Args args(argv, {QStringLiteral("--format")});
+    args.expect(2, 2);
+    const bool csv = args.choice(QStringLiteral("--format"), {QStringLiteral("st"), QStringLiteral("csv")}) ==
+                     QStringLiteral("csv");
+    return withProject(args.positional[0], [&](const Project &p) {
+        return writeOut(args.positional[1], csv ? camTableCsv(p) : camTableSt(p));
+    });
+}
+
+int exportCsv(const QStringList &argv) {
+    const Args args(argv, {});
+    args.expect(2, 2);
+    return withProject(args.positional[0],
+                       [&](const Project &p) { return writeOut(args.positional[1], actionTableCsv(p)); });
+}
+
+int exportPdf(const QStringList &argv) {
+    const Args args(argv, {QStringLiteral("--view"), QStringLiteral("--theme")});
+    args.expect(2, 2);
+    const Tokens &tokens = tokensOf(args);
+    return withProject(args.positional[0], [&](const Project &file) {
+        const Project p = file.copyWith({.viewState = file.viewState.copyWith({.mode = viewOf(args, file)})});
+        const CriticalChain chain = computeCriticalChain(p.actions);
+        return writeOut(args.positional[1],
+                        chartPdf({.project = p, .tokens = tokens, .criticalIds = chain.ids, .criticalEdges = chain.edges}));
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -248,7 +283,7 @@ int main(int argc, char *argv[]) {
     QStringList args = app.arguments().mid(1);
     const std::pair<const char *, std::function<int(const QStringList &)>> commands[] = {
         {"validate", validate}, {"format", format}, {"stats", stats}, {"export-svg", exportSvg}, {"export-png", exportPng},
-        {"generate", generate},
+        {"generate", generate}, {"export-cam", exportCam}, {"export-csv", exportCsv}, {"export-pdf", exportPdf},
     };
     if (!args.isEmpty()) {
         const QString command = args.takeFirst();

@@ -67,6 +67,13 @@ QList<Action> orderActions(const Project &p) {
     return out;
 }
 
+QString laneTitle(const QList<Action> &laneActions) {
+    QStringList parts;
+    parts.reserve(laneActions.size());
+    for (const Action &a : laneActions) parts << a.id + u' ' + a.name;
+    return parts.join(QStringLiteral(" ／ "));
+}
+
 // ---- BarLayout ----
 
 BarLayout::BarLayout(const Project &project, QSizeF size)

@@ -84,6 +84,9 @@ struct ZoneEdge {
     bool isStart = false;
     bool operator==(const ZoneEdge &) const = default;
 };
+// A lane's title in the bar view's header: "id name" of its actions in
+// drawing order, joined by " ／ ".
+QString laneTitle(const QList<Action> &laneActions);
 
 // A lane is a distinct layer value; lanes are ascending and numbered from 0.
 // Layouts are immutable values built per paint and per pointer event.

@@ -236,14 +236,11 @@ void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> 
 
 LaneHeader laneHeader(const Project &project, const QList<Action> &actions) {
     if (actions.isEmpty()) return {};
-    QStringList parts;
-    parts.reserve(actions.size());
-    for (const Action &a : actions) parts << a.id + u' ' + a.name;
     const Action &first = actions.first();
     const Station *station = project.stationById(first.stationId);
     QString sub = (station ? station->name : first.stationId) + QStringLiteral(" · ") + first.driver;
     if (actions.size() >= 2) sub += QStringLiteral(" · 共 ") + QString::number(actions.size()) + QStringLiteral(" 个");
-    return {parts.join(QStringLiteral(" ／ ")), sub};
+    return {laneTitle(actions), sub};
 }
 
 void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) const {

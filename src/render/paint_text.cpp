@@ -8,6 +8,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -38,14 +39,15 @@ struct Key {
     int dpi;
     double width;  // wrap or elide width; 0 for one plain line
     int maxLines;  // 0 for one plain line, -1 for an elided one
+    bool unshaped; // shaped without font features, for PDF pages
     bool operator==(const Key &o) const {
         return text == o.text && pixelSize == o.pixelSize && weight == o.weight && dpi == o.dpi && width == o.width
-            && maxLines == o.maxLines;
+            && maxLines == o.maxLines && unshaped == o.unshaped;
     }
 };
 
 size_t qHash(const Key &k, size_t seed = 0) {
-    return qHashMulti(seed, k.text, k.pixelSize, k.weight, k.dpi, k.width, k.maxLines);
+    return qHashMulti(seed, k.text, k.pixelSize, k.weight, k.dpi, k.width, k.maxLines, k.unshaped);
 }
 
 // A glyph's outline flattened finely enough for a device scale of up to 2^level.
@@ -109,6 +111,18 @@ int deviceDpi(const QPainter &painter) {
     return dpi > 0 ? dpi : 96;
 }
 
+// A PDF maps glyphs back to characters through the font's character map, so
+// a glyph that a font feature substituted (the digits in "A1", say) would be
+// lost to search and copying; on PDF pages text is shaped without features.
+bool unshaped(const QPainter &painter) {
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+}
+
+Key textKey(const QPainter &painter, const QString &text, double pixelSize, int weight, double width = 0,
+            int maxLines = 0) {
+    return {text, pixelSize, weight, deviceDpi(painter), width, maxLines, unshaped(painter)};
+}
+
 QTextLine oneLine(QTextLayout &layout) {
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -141,7 +155,7 @@ QList<QGlyphRun> mergedByFont(const QList<QGlyphRun> &runs) {
 
 const Shaped &shapedLine(const QPainter &painter, const QString &text, double pixelSize, int weight) {
     Cache &c = cache();
-    const Key key{text, pixelSize, weight, deviceDpi(painter), 0, 0};
+    const Key key = textKey(painter, text, pixelSize, weight);
     if (const auto it = c.shaped.constFind(key); it != c.shaped.cend()) return *it;
     const QFont font = paintFont(painter, pixelSize, weight);
     const QFontMetricsF m(font, painter.device());
@@ -221,8 +235,9 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
         return out;
     };
     const auto fillContours = [&] { fill.fill(contours(QTransform::fromTranslate(origin.x(), origin.y())), color); };
+    // Elsewhere (PDF, SVG) text stays text.
     if (!fill.direct()) {
-        fillContours();
+        drawRuns(painter, s.runs, origin, color);
         return;
     }
     // Text wholly beyond the pixels this fill may change (another strip of
@@ -276,6 +291,7 @@ QFont paintFont(const QPainter &painter, double pixelSize, int weight) {
     // Point sizes are device dependent; this gives pixelSize logical pixels on any device.
     font.setPointSizeF(pixelSize * 72.0 / deviceDpi(painter));
     font.setWeight(QFont::Weight(weight));
+    if (unshaped(painter)) font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -286,7 +302,7 @@ QSizeF textSize(const QPainter &painter, const QString &text, double pixelSize, 
 
 QString elided(const QPainter &painter, const QString &text, double pixelSize, int weight, double maxWidth) {
     Cache &c = cache();
-    const Key key{text, pixelSize, weight, deviceDpi(painter), maxWidth, -1};
+    const Key key = textKey(painter, text, pixelSize, weight, maxWidth, -1);
     if (const auto it = c.elided.constFind(key); it != c.elided.cend()) return *it;
     const QFontMetricsF m(paintFont(painter, pixelSize, weight), painter.device());
     return *c.elided.insert(key, m.elidedText(text, Qt::ElideRight, maxWidth));
@@ -306,14 +322,14 @@ void fillText(const ShapeFill &fill, const QString &text, QPointF point, const Q
               int weight, TextAlign align) {
     Cache &c = cache();
     const Shaped &s = shapedLine(fill.painter(), text, pixelSize, weight);
-    fillRuns(c, fill, {text, pixelSize, weight, deviceDpi(fill.painter()), 0, 0}, s, runOrigin(s, point, align), color);
+    fillRuns(c, fill, textKey(fill.painter(), text, pixelSize, weight), s, runOrigin(s, point, align), color);
 }
 
 void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,
                      double pixelSize, int weight, double width, int maxLines) {
     if (maxLines <= 0 || text.isEmpty()) return;
     Cache &c = cache();
-    const Key key{text, pixelSize, weight, deviceDpi(painter), width, maxLines};
+    const Key key = textKey(painter, text, pixelSize, weight, width, maxLines);
     auto it = c.shaped.constFind(key);
     if (it == c.shaped.cend()) {
         const QFont font = paintFont(painter, pixelSize, weight);

@@ -1,5 +1,8 @@
 #include "ui/app_shell.h"
 
+#include "export/cam_table.h"
+#include "export/csv.h"
+#include "export/pdf.h"
 #include "export/svg_writer.h"
 #include "persistence/error_text.h"
 #include "persistence/safe_write.h"
@@ -96,6 +99,7 @@ AppShell::AppShell(AppController &controller, QWidget *parent) : QWidget(parent)
     connect(_toolbar, &Toolbar::save, this, &AppShell::_save);
     connect(_toolbar, &Toolbar::exportSvg, this, &AppShell::_exportSvg);
     connect(_toolbar, &Toolbar::exportPng, this, &AppShell::_exportPng);
+    connect(_toolbar, &Toolbar::exportMore, this, &AppShell::_exportMore);
     connect(_toolbar, &Toolbar::aiGenerate, this, [this] { openAiGenerateDialog(this, _controller); });
     connect(_toolbar, &Toolbar::help, this, [this] { openHelpDialog(this); });
     connect(_toolbar, &Toolbar::toggleLeft, this, [this] { _panels->apply(Side::left, &PanelFlags::togglePressed); });
@@ -203,14 +207,18 @@ void AppShell::_open() {
     if (!confirmDiscard() || !alive) return;
     const auto path = pickFile(this, _controller.path(), false);
     if (!alive || !path) return;
+    _openFile(*path);
+}
+
+void AppShell::_openFile(const QString &path) {
     Project project;
     try {
-        project = Project::decode(QByteArrayView(readWholeFile(*path)));
+        project = Project::decode(QByteArrayView(readWholeFile(path)));
     } catch (const std::exception &e) {
         if (isVisible()) showMessage(this, QStringLiteral("打开失败"), errorMessage(e, false));
         return;
     }
-    _controller.loadProject(project, false, *path);
+    _controller.loadProject(project, false, path);
 }
 
 void AppShell::_save() {
@@ -267,6 +275,25 @@ void AppShell::_exportPng() {
         if (!writer.write(image)) throw StorageError(writer.errorString());
         return png;
     });
+}
+
+void AppShell::_exportMore(MoreExport kind) {
+    const QStringList json{QStringLiteral(".json")};
+    switch (kind) {
+    case MoreExport::pdf:
+        return _export(QStringLiteral(".pdf"), json, [this] {
+            return chartPdf({.project = _controller.project(),
+                             .tokens = Tokens::of(_controller.brightness()),
+                             .criticalIds = _controller.criticalIds(),
+                             .criticalEdges = _controller.criticalEdges()});
+        });
+    case MoreExport::camSt:
+        return _export(QStringLiteral(".st"), json, [this] { return camTableSt(_controller.project()); });
+    case MoreExport::camCsv:
+        return _export(QStringLiteral(".cam.csv"), json, [this] { return camTableCsv(_controller.project()); });
+    case MoreExport::actionCsv:
+        return _export(QStringLiteral(".csv"), json, [this] { return actionTableCsv(_controller.project()); });
+    }
 }
 
 void AppShell::_export(const QString &extension, const QStringList &replacedEndings,

@@ -16,6 +16,7 @@ class LeftPanel;
 class RightPanel;
 class StatusBar;
 class Toolbar;
+enum class MoreExport;
 
 // The main window's content: toolbar, side panels around the canvas, status bar.
 // It holds no document data; everything shown is read from the controller, and
@@ -47,11 +48,14 @@ public:
     // File commands.
     void _newProject();
     void _open();
+    // Opens the project at path; a file that does not read shows "打开失败".
+    void _openFile(const QString &path);
     void _save();
     void _saveAs();
     // Export commands of the toolbar.
     void _exportSvg();
     void _exportPng();
+    void _exportMore(MoreExport kind);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -42,14 +42,14 @@ void TamselApp::_updateWindowTitle() {
     _channel->invokeMethod(QStringLiteral("setTitle"), title);
 }
 
-void TamselApp::_checkRecovery() {
+bool TamselApp::_checkRecovery() {
     std::optional<RecoveryInfo> info;
     try {
         info = _storage.checkRecovery();
     } catch (const StorageError &) {
-        return;
+        return false;
     }
-    if (!info) return;
+    if (!info) return false;
     // The snapshot on offer must not be overwritten while the user decides.
     _controller.setAutosavePaused(true);
     const int answer = askRecovery(this, *info);
@@ -59,14 +59,16 @@ void TamselApp::_checkRecovery() {
             _storage.clearRecovery();
         } catch (const StorageError &) {
         }
-        return;
+        return false;
     }
     const QString &text = answer == 1 && info->bakJson ? *info->bakJson : info->snapshotJson;
     try {
         _controller.loadProject(Project::decode(text), true, info->projectPath);
         _controller.setStatus(QStringLiteral("已恢复未保存的会话"));
+        return true;
     } catch (const DecodeError &) {
         // Nothing restored; the start-up project stays.
+        return false;
     }
 }
 
@@ -85,7 +87,9 @@ void TamselApp::_afterFirstFrame() {
                     QStringLiteral("无法准备数据文件夹，本次运行不会自动保存，也无法恢复异常退出前的会话。\n") +
                         *_storageError);
     }
-    _checkRecovery();
+    // A restored session is the newer work: the file asked for stays closed
+    // rather than replace it (and, by the next autosave, its snapshot).
+    if (!_checkRecovery() && _startFile) _shell->_openFile(*_startFile);
 }
 
 void TamselApp::showEvent(QShowEvent *) {

@@ -25,8 +25,12 @@ public:
     AppController &controller() { return _controller; }
     AppShell &shell() { return *_shell; }
 
+    // Opens the file after the first frame, once any recovery offer is answered.
+    void openAtStart(const QString &path) { _startFile = path; }
+
     void _updateWindowTitle();
-    void _checkRecovery();
+    // Whether a session was restored.
+    bool _checkRecovery();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -45,6 +49,7 @@ private:
     Brightness _themed = Brightness::light;
     bool _firstFrameSeen = false;
     bool _closing = false; // the close question is open
+    std::optional<QString> _startFile;
     QObject *_watchedWindow = nullptr;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -438,6 +439,20 @@ Toolbar::Toolbar(AppController &controller, QWidget *parent) : QWidget(parent), 
     auto *png = new TextButton(QStringLiteral("导出 PNG"), row);
     connect(png, &QAbstractButton::clicked, this, &Toolbar::exportPng);
     add(png, 8);
+    _moreExports = new QMenu(this);
+    const std::pair<QString, MoreExport> more[] = {
+        {QStringLiteral("导出 PDF"), MoreExport::pdf},
+        {QStringLiteral("导出凸轮开关表（ST）"), MoreExport::camSt},
+        {QStringLiteral("导出凸轮开关表（CSV）"), MoreExport::camCsv},
+        {QStringLiteral("导出动作表（CSV）"), MoreExport::actionCsv},
+    };
+    for (const auto &[text, kind] : more)
+        _moreExports->addAction(text, this, [this, kind = kind] { emit exportMore(kind); });
+    _moreExportsButton = new IconButton(QStringLiteral("expand_more"), QStringLiteral("更多导出格式"), row, 18, {22, 34});
+    connect(_moreExportsButton, &QAbstractButton::clicked, this, [this] {
+        _moreExports->popup(_moreExportsButton->mapToGlobal(QPoint(0, _moreExportsButton->height())));
+    });
+    add(_moreExportsButton, 2);
     _zoom = new ZoomBox(row);
     connect(_zoom->minus(), &QAbstractButton::clicked, this, [this] { _controller.zoomBy(0.9); });
     connect(_zoom->plus(), &QAbstractButton::clicked, this, [this] { _controller.zoomBy(1.1); });

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QWidget>
 
+class QMenu;
 class QScrollArea;
 
 namespace tamsel {
@@ -144,6 +145,10 @@ private:
     bool _compact = false;
 };
 
+// The exports offered beside the two export buttons, from the menu of the
+// small arrow after "导出 PNG".
+enum class MoreExport { pdf, camSt, camCsv, actionCsv };
+
 // The row across the top of the window. It reflects the controller on refresh()
 // and calls it directly; commands that need the shell are signals.
 class Toolbar : public QWidget {
@@ -159,6 +164,8 @@ public:
 
     SegmentSwitch *viewSwitch() const { return _view; }
     TextButton *exportSvgButton() const { return _exportSvg; }
+    IconButton *moreExportsButton() const { return _moreExportsButton; }
+    QMenu *moreExportsMenu() const { return _moreExports; }
     ZoomBox *zoomBox() const { return _zoom; }
     UnitBox *unitBox() const { return _unit; }
     ThemeSwitch *themeSwitch() const { return _theme; }
@@ -170,6 +177,7 @@ signals:
     void aiGenerate();
     void exportSvg();
     void exportPng();
+    void exportMore(tamsel::MoreExport kind);
     void toggleLeft();
     void toggleRight();
     void help();
@@ -189,6 +197,8 @@ private:
     IconButton *_redo;
     SegmentSwitch *_view;
     TextButton *_exportSvg;
+    IconButton *_moreExportsButton;
+    QMenu *_moreExports;
     ZoomBox *_zoom;
     UnitBox *_unit;
     ThemeSwitch *_theme;

@@ -1,3 +1,5 @@
+#include "export/cam_table.h"
+#include "export/csv.h"
 #include "export/svg_writer.h"
 #include "persistence/storage.h"
 #include "state/app_controller.h"
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -646,6 +649,41 @@ TEST_F(Shell, ExportsWriteBesideTheChosenNameAndNeverOverTheChosenFile) {
         EXPECT_EQ(c.status(), QStringLiteral("已导出 ") + home(QString::fromUtf8(png)));
         EXPECT_FALSE(QImage(home(QString::fromUtf8(png))).isNull()) << png;
         EXPECT_EQ(dialogs.seen(saveTitle), 2) << typed;
+    }
+    EXPECT_EQ(readFile(home(QStringLiteral("PLAN.JSON"))), "keep");
+}
+
+TEST_F(Shell, MoreExportsFromTheMenuBesideThePngButton) {
+    writeFile(home(QStringLiteral("PLAN.JSON")), "keep");
+    const struct {
+        const char *item;
+        const char *typed;
+        const char *written;
+        std::function<QByteArray()> bytes; // empty: only the kind of file is checked
+    } cases[] = {
+        {"导出 PDF", "plan", "plan.tamsel.pdf", {}},
+        {"导出凸轮开关表（ST）", "plan", "plan.tamsel.st", [&] { return camTableSt(c.project()); }},
+        {"导出凸轮开关表（CSV）", "plan.json", "plan.cam.csv", [&] { return camTableCsv(c.project()); }},
+        {"导出动作表（CSV）", "PLAN.JSON", "PLAN.JSON.csv", [&] { return actionTableCsv(c.project()); }},
+    };
+    for (const auto &k : cases) {
+        Dialogs dialogs({{saveTitle, typeName(QString::fromUtf8(k.typed))}});
+        click(shell.toolbar()->moreExportsButton());
+        QMenu *menu = shell.toolbar()->moreExportsMenu();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction *item = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == QString::fromUtf8(k.item)) item = a;
+        ASSERT_NE(item, nullptr) << k.item;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        const QString path = home(QString::fromUtf8(k.written));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.status() == QStringLiteral("已导出 ") + path; }, 5000))
+            << c.status().toStdString();
+        EXPECT_EQ(dialogs.seen(saveTitle), 1) << k.item;
+        const QByteArray written = readFile(path);
+        if (k.bytes) EXPECT_EQ(written, k.bytes()) << k.item;
+        else EXPECT_TRUE(written.startsWith("%PDF-")) << k.item;
+        EXPECT_TRUE(dialogs.unexpected().isEmpty());
     }
     EXPECT_EQ(readFile(home(QStringLiteral("PLAN.JSON"))), "keep");
 }

@@ -187,3 +187,61 @@ TEST_F(App, AutosaveWaitsWhileThePromptIsOpen) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), app->controller().project().encode());
 }
+
+TEST_F(App, OpensTheFileGivenAtStart) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("节拍方案.tamsel.json");
+    _storage.saveProject(good, Project::demo().copyWith({.name = QStringLiteral("given")}));
+    const QString bad = dir.filePath("broken.tamsel.json");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"actions\": 3}");
+    f.close();
+
+    const auto startWith = [&](const QString &path) {
+        auto app = std::make_unique<TamselApp>(&_channel, _storage, std::nullopt);
+        app->openAtStart(path);
+        app->resize(1600, 900);
+        app->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        QTest::qWait(50);
+        return app;
+    };
+    auto app = startWith(good);
+    EXPECT_EQ(app->controller().project().name, "given");
+    EXPECT_EQ(app->controller().path(), good);
+    EXPECT_EQ(_channel.lastTitle(), "Tamsel - 节拍方案.tamsel.json");
+    app.reset();
+
+    // Over the demo project, which stays.
+    QString shownOver;
+    whenDialogOpens([&](QWidget *box) {
+        shownOver = box->windowTitle();
+        qobject_cast<QDialog *>(box)->reject();
+    });
+    app = startWith(bad);
+    EXPECT_EQ(shownOver, "打开失败");
+    EXPECT_EQ(app->controller().project().name, "未命名节拍");
+    EXPECT_FALSE(app->controller().path().has_value());
+}
+
+TEST_F(App, RecoveryComesBeforeTheFileGivenAtStart) {
+    QTemporaryDir dir;
+    const QString given = dir.filePath("given.tamsel.json");
+    _storage.saveProject(given, Project::demo().copyWith({.name = QStringLiteral("given")}));
+    const std::pair<const char *, const char *> cases[] = {
+        {"恢复自动快照", "snapshot"}, // the restored work is not replaced
+        {"忽略并删除快照", "given"},
+    };
+    for (const auto &[answer, shown] : cases) {
+        leaveUncleanSession(QStringLiteral("snapshot"));
+        answerNextDialog(QString::fromUtf8(answer));
+        auto app = std::make_unique<TamselApp>(&_channel, _storage, std::nullopt);
+        app->openAtStart(given);
+        app->resize(1600, 900);
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        QTest::qWait(50);
+        EXPECT_EQ(app->controller().project().name, shown) << answer;
+    }
+}
