@@ -1,7 +1,6 @@
-// One zoom step end to end: the zoom about the pointer that Ctrl+wheel asks
-// for, then the real canvas widget painted, on the circular view of 300
-// actions. Until the canvas takes wheel events itself the step goes through
-// AppController::zoomAt; then it becomes one QWheelEvent sent to the view.
+// One zoom step end to end: a Ctrl+wheel event sent to the real canvas
+// widget, which zooms about the pointer, then the canvas painted, on the
+// circular view of 300 actions.
 
 #include "bench_projects.h"
 #include "persistence/storage.h"
@@ -9,6 +8,7 @@
 #include "ui/canvas_view.h"
 
 #include <QCoreApplication>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -30,7 +30,7 @@ double processSeconds() {
 
 // Zooms in and out by turns (1.08, then 0.92) about a point off the centre;
 // with steps = n, n steps in then n out, as a longer turn of the wheel.
-void BM_CircularZoomStep_ViaZoomAt(benchmark::State &state) {
+void BM_CircularZoomStep(benchmark::State &state) {
     Storage storage;
     AppController controller(storage);
     Project p = benchProject(300, 1);
@@ -49,13 +49,19 @@ void BM_CircularZoomStep_ViaZoomAt(benchmark::State &state) {
     int step = 0;
     const double cpu = processSeconds();
     for (auto _ : state) {
-        controller.zoomAt(pointer, step++ / run % 2 == 0 ? 1.08 : 0.92);
+        // A notch away from the user zooms in.
+        const QPoint notch(0, step++ / run % 2 == 0 ? 120 : -120);
+        QWheelEvent wheel(pointer, view.mapToGlobal(pointer), QPoint(), notch, Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &wheel);
         view.repaint();
     }
+    const double zoomed = controller.project().viewState.zoom;
+    if (zoomed == zoom) state.SkipWithError("the wheel did not zoom");
     state.counters["cpu_ms_all_threads"] = (processSeconds() - cpu) * 1e3 / double(state.iterations());
 }
 
 } // namespace
 
 // Wall time: the strips are painted on all cores.
-BENCHMARK(BM_CircularZoomStep_ViaZoomAt)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircularZoomStep)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -191,35 +191,29 @@ std::optional<MaskArea> maskArea(const QList<QPolygonF> &contours) {
 CoverageMask ShapeFill::mask(const QList<QPolygonF> &deviceContours) const {
     const std::optional<MaskArea> area = maskArea(deviceContours);
     if (!area) return {};
-    const auto &[origin, clip, bounds] = *area;
-    CoverageMask m{origin, clip.width(), clip.height(), QByteArray(qsizetype(clip.width()) * clip.height(), 0),
-                   QList<QPair<int, int>>(clip.height(), {clip.width(), 0})};
-    rasterise(_store.rows, deviceContours, -origin, bounds, clip, Qt::WindingFill,
-              [&](int y, int x, int n, int c) {
-                  std::memset(m.coverage.data() + qsizetype(y) * m.width + x, c, size_t(n));
-                  QPair<int, int> &ink = m.ink[y];
-                  ink = {std::min(ink.first, x), std::max(ink.second, x + n)};
-              });
+    const QRect &size = area->clip;
+    CoverageMask m{area->origin, size.width(), size.height(), QByteArray(qsizetype(size.width()) * size.height(), 0),
+                   QList<QPair<int, int>>(size.height())};
+    _store.maskRows.cover(deviceContours, -area->origin, m.width, m.height,
+                          reinterpret_cast<uchar *>(m.coverage.data()), m.ink.data());
     return m;
 }
 
 bool ShapeFill::fillAsMask(const QList<QPolygonF> &deviceContours, QPoint offset, const QColor &color) const {
     const std::optional<MaskArea> area = maskArea(deviceContours);
     if (!area || !direct()) return false;
-    if (color.alpha() == 0) return true;
-    const auto &[origin, maskClip, bounds] = *area;
-    // In the mask's columns and rows, so that each pixel comes out as the
-    // mask's blend gives it.
-    const QPoint at = origin + offset;
-    const QRect clip = maskClip & _clip.translated(-at);
-    if (clip.isEmpty()) return true;
-    const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
-    rasterise(_store.rows, deviceContours, -origin, bounds, clip, Qt::WindingFill,
-              [&](int y, int x, int n, int c) {
-                  quint32 *line = reinterpret_cast<quint32 *>(_bits + (y + at.y()) * _stride) + at.x();
-                  if (n == 1) blender.pixel(line[x], c);
-                  else blender.span(line + x, n, c);
-              });
+    if (color.alpha() == 0 || !reaches(QRectF(area->clip.translated(area->origin + offset)))) return true;
+    // Made whole, whatever of it the clip shows, and blended as a kept mask
+    // is: the pixels come out the same either way.
+    CoverageMask &m = _store.mask;
+    m.origin = area->origin;
+    m.width = area->clip.width();
+    m.height = area->clip.height();
+    if (m.coverage.size() < qsizetype(m.width) * m.height) m.coverage.resize(qsizetype(m.width) * m.height);
+    m.ink.resize(m.height);
+    _store.maskRows.cover(deviceContours, -m.origin, m.width, m.height, reinterpret_cast<uchar *>(m.coverage.data()),
+                          m.ink.data());
+    fill(m, offset, color);
     return true;
 }
 
