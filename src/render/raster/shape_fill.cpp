@@ -75,16 +75,21 @@ const RowRuns &ShapeFill::_rowRuns(const QByteArray &key, int top, int bottom, i
     if (from >= to) return none;
     if (const RowRuns *r = _store.runs.object(k); r && r->top <= from && to <= r->bottom) return *r;
     RowRuns &scratch = _store.scratch;
-    scratch.reset(std::max({top, from - kRowRunMargin, 0}), std::min({bottom, to + kRowRunMargin, _height}), inks);
-    record(scratch);
-    scratch.startRow(scratch.bottom);
     const size_t hash = qHash(k);
-    const qsizetype cost = scratch.bytes();
+    // A shape seen for the first time, as all are while the view zooms, is
+    // recorded for this paint's rows only; the margin pays only for one kept.
     if (!_store.seen.contains(hash)) {
         if (_store.seen.size() >= Store::kSeenShapes) _store.seen.clear();
         _store.seen.insert(hash);
+        scratch.reset(from, to, inks);
+        record(scratch);
+        scratch.startRow(scratch.bottom);
         return scratch;
     }
+    scratch.reset(std::max({top, from - kRowRunMargin, 0}), std::min({bottom, to + kRowRunMargin, _height}), inks);
+    record(scratch);
+    scratch.startRow(scratch.bottom);
+    const qsizetype cost = scratch.bytes();
     if (cost > _store.runs.maxCost()) return scratch;
     auto *runs = new RowRuns(scratch);
     _store.runs.insert(k, runs, cost);
