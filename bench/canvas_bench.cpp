@@ -5,6 +5,7 @@
 // overlays and Qt's own work.
 
 #include "bench_projects.h"
+#include "process_time.h"
 #include "layout/layout.h"
 #include "persistence/storage.h"
 #include "state/app_controller.h"
@@ -88,10 +89,12 @@ ViewMode modeOf(const benchmark::State &state) { return state.range(1) ? ViewMod
 // Pointer move to painted window.
 void BM_DragStepEndToEnd(benchmark::State &state) {
     Window w(int(state.range(0)), modeOf(state));
+    const double cpu = processSeconds();
     for (auto _ : state) {
         w.step();
         QApplication::processEvents(); // the posted paints of every widget that changed
     }
+    reportProcessTime(state, cpu);
     if (!w.edited()) state.SkipWithError("the drag edited nothing");
 }
 
@@ -118,14 +121,17 @@ void BM_DragStepCanvasPaint(benchmark::State &state) {
     Window w(int(state.range(0)), modeOf(state));
     w.step();
     QApplication::processEvents();
+    const double cpu = processSeconds();
     for (auto _ : state) w.canvas()->repaint();
+    reportProcessTime(state, cpu);
 }
 
 void dragArgs(benchmark::internal::Benchmark *b) {
     b->ArgNames({"actions", "circular"});
     for (int mode : {0, 1})
         for (int n : {300, 1000}) b->Args({n, mode});
-    b->Unit(benchmark::kMillisecond);
+    // Wall time: the canvas is painted on all cores.
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // circular view of 300 actions.
 
 #include "bench_projects.h"
+#include "process_time.h"
 #include "persistence/storage.h"
 #include "state/app_controller.h"
 #include "ui/canvas_view.h"
@@ -13,20 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 using namespace tamsel;
 
 namespace {
-
-// Seconds of processor time of all the process's threads: on a machine
-// shared with other work the wall time of a frame painted on all cores
-// swings with the load, the work it takes does not.
-double processSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
 
 // Zooms in and out by turns (1.08, then 0.92) about a point off the centre;
 // with steps = n, n steps in then n out, as a longer turn of the wheel.
@@ -58,7 +49,7 @@ void BM_CircularZoomStep(benchmark::State &state) {
     }
     const double zoomed = controller.project().viewState.zoom;
     if (zoomed == zoom) state.SkipWithError("the wheel did not zoom");
-    state.counters["cpu_ms_all_threads"] = (processSeconds() - cpu) * 1e3 / double(state.iterations());
+    reportProcessTime(state, cpu);
 }
 
 } // namespace
