@@ -66,13 +66,13 @@ double ShapeFill::_uniformScale() const {
 
 const RowRuns &ShapeFill::_rowRuns(const QByteArray &key, int top, int bottom, int inks,
                                   const std::function<void(RowRuns &)> &record) const {
+    const int from = std::max(top, _clip.top()), to = std::min(bottom, _clip.bottom() + 1);
+    static const RowRuns none;
+    if (from >= to) return none;
     // The columns recorded are the clip's, so they place the shape too.
     ShapeKey place;
     place << _clip.left() << _clip.right() << inks;
     const QByteArray k = key + place.bytes();
-    const int from = std::max(top, _clip.top()), to = std::min(bottom, _clip.bottom() + 1);
-    static const RowRuns none;
-    if (from >= to) return none;
     if (const RowRuns *r = _store.runs.object(k); r && r->top <= from && to <= r->bottom) return *r;
     RowRuns &scratch = _store.scratch;
     const size_t hash = qHash(k);
