@@ -6,6 +6,10 @@
 
 namespace tamsel::raster {
 
+namespace {
+constexpr size_t kKeptSums = 1 << 20;
+} // namespace
+
 void MaskRows::addEdge(QPointF a, QPointF b, int width, int height) {
     if (a.y() == b.y()) return;
     float dir = 1;
@@ -85,6 +89,8 @@ void MaskRows::cover(const QList<QPolygonF> &contours, QPointF shift, int width,
         }
         ink[y] = {first, last};
     }
+    // The room a label zoomed far in took is not kept for the small ones after it.
+    if (sums.size() > kKeptSums) sums = {};
 }
 
 } // namespace tamsel::raster

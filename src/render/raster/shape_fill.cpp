@@ -171,24 +171,19 @@ void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &
 
 namespace {
 
-// Where the mask of contours in device pixels lies: from its first device
-// pixel (origin), the columns and rows it has (clip), and the contours'
-// bounds moved there; nothing when a point is not a number, or the shape is
-// too large to keep.
+// Where the mask of contours in device pixels lies: its first device pixel
+// and its columns and rows; nothing when a point is not a number, or the
+// shape is too large to keep.
 struct MaskArea {
     QPoint origin;
-    QRect clip;
-    QRectF bounds;
+    int width, height;
 };
 
 std::optional<MaskArea> maskArea(const QList<QPolygonF> &contours) {
     const std::optional<QRectF> bounds = boundsOf(contours);
     if (!bounds || bounds->isEmpty() || bounds->width() * bounds->height() > (1 << 22)) return std::nullopt;
-    // The rasteriser works in columns and rows from 0.
     const QPoint origin(int(std::floor(bounds->left())), int(std::floor(bounds->top())));
-    return MaskArea{origin,
-                    QRect(0, 0, int(std::ceil(bounds->right())) - origin.x(), int(std::ceil(bounds->bottom())) - origin.y()),
-                    bounds->translated(-origin)};
+    return MaskArea{origin, int(std::ceil(bounds->right())) - origin.x(), int(std::ceil(bounds->bottom())) - origin.y()};
 }
 
 } // namespace
@@ -196,24 +191,23 @@ std::optional<MaskArea> maskArea(const QList<QPolygonF> &contours) {
 CoverageMask ShapeFill::mask(const QList<QPolygonF> &deviceContours) const {
     const std::optional<MaskArea> area = maskArea(deviceContours);
     if (!area) return {};
-    const QRect &size = area->clip;
-    CoverageMask m{area->origin, size.width(), size.height(), QByteArray(qsizetype(size.width()) * size.height(), 0),
-                   QList<QPair<int, int>>(size.height())};
-    _store.maskRows.cover(deviceContours, -area->origin, m.width, m.height,
-                          reinterpret_cast<uchar *>(m.coverage.data()), m.ink.data());
+    CoverageMask m{area->origin, area->width, area->height, QByteArray(qsizetype(area->width) * area->height, 0),
+                   QList<QPair<int, int>>(area->height)};
+    _store.maskRows.cover(deviceContours, -m.origin, m.width, m.height, reinterpret_cast<uchar *>(m.coverage.data()),
+                          m.ink.data());
     return m;
 }
 
 bool ShapeFill::fillAsMask(const QList<QPolygonF> &deviceContours, QPoint offset, const QColor &color) const {
     const std::optional<MaskArea> area = maskArea(deviceContours);
     if (!area || !direct()) return false;
-    if (color.alpha() == 0 || !reaches(QRectF(area->clip.translated(area->origin + offset)))) return true;
+    if (color.alpha() == 0 || !reaches(QRectF(area->origin + offset, QSizeF(area->width, area->height)))) return true;
     // Made whole, whatever of it the clip shows, and blended as a kept mask
     // is: the pixels come out the same either way.
     CoverageMask &m = _store.mask;
     m.origin = area->origin;
-    m.width = area->clip.width();
-    m.height = area->clip.height();
+    m.width = area->width;
+    m.height = area->height;
     if (m.coverage.size() < qsizetype(m.width) * m.height) m.coverage.resize(qsizetype(m.width) * m.height);
     m.ink.resize(m.height);
     _store.maskRows.cover(deviceContours, -m.origin, m.width, m.height, reinterpret_cast<uchar *>(m.coverage.data()),
