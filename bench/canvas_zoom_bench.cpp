@@ -3,8 +3,8 @@
 // circular view of 300 actions.
 
 #include "bench_projects.h"
-#include "process_time.h"
 #include "persistence/storage.h"
+#include "process_time.h"
 #include "state/app_controller.h"
 #include "ui/canvas_view.h"
 
@@ -13,7 +13,6 @@
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
-
 
 using namespace tamsel;
 
