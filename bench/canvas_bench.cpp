@@ -1,12 +1,14 @@
 // A drag step as the user waits for it: one pointer move on the canvas of the
 // real window, through the controller, the critical chain and every listener,
 // until everything that changed has painted. Split into the controller's part,
-// the canvas's own paint and the whole step; the rest is the panels, the
-// overlays and Qt's own work.
+// the canvas's own paint and the whole step (the move as delivered, and the
+// paints); the rest is the panels, the overlays and Qt's own work.
 
 #include "bench_projects.h"
+#include "process_time.h"
 #include "layout/layout.h"
 #include "persistence/storage.h"
+#include "render/canvas_paint.h"
 #include "state/app_controller.h"
 #include "state/canvas_gestures.h"
 #include "ui/app_shell.h"
@@ -14,11 +16,14 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tamsel;
@@ -88,10 +93,22 @@ ViewMode modeOf(const benchmark::State &state) { return state.range(1) ? ViewMod
 // Pointer move to painted window.
 void BM_DragStepEndToEnd(benchmark::State &state) {
     Window w(int(state.range(0)), modeOf(state));
+    const double cpu = processSeconds();
+    // The move as delivered (the controller and every listener) and the paints it posted.
+    QElapsedTimer clock;
+    qint64 moving = 0, painting = 0;
     for (auto _ : state) {
+        clock.start();
         w.step();
+        moving += clock.nsecsElapsed();
+        clock.start();
         QApplication::processEvents(); // the posted paints of every widget that changed
+        painting += clock.nsecsElapsed();
     }
+    reportProcessTime(state, cpu);
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["move_ms"] = double(moving) * 1e-6 / n;
+    state.counters["paints_ms"] = double(painting) * 1e-6 / n;
     if (!w.edited()) state.SkipWithError("the drag edited nothing");
 }
 
@@ -113,19 +130,40 @@ void BM_DragStepController(benchmark::State &state) {
     }
 }
 
-// The canvas's share: one paint of the canvas widget alone.
+// The canvas's share: its frame painted after a move, as its paint event
+// paints it, the rest of the step untimed. (Repainting the canvas widget
+// itself would paint every other widget the move left dirty too.)
 void BM_DragStepCanvasPaint(benchmark::State &state) {
+    Window w(int(state.range(0)), modeOf(state));
+    CanvasView *canvas = w.canvas();
+    QImage frame(canvas->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.step();
+        state.ResumeTiming();
+        paintCanvas(frame, canvas->size(), canvas->paintInput());
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// A still frame: the canvas painted again with nothing changed.
+void BM_StillCanvasPaint(benchmark::State &state) {
     Window w(int(state.range(0)), modeOf(state));
     w.step();
     QApplication::processEvents();
+    const double cpu = processSeconds();
     for (auto _ : state) w.canvas()->repaint();
+    reportProcessTime(state, cpu);
 }
 
 void dragArgs(benchmark::internal::Benchmark *b) {
     b->ArgNames({"actions", "circular"});
     for (int mode : {0, 1})
         for (int n : {300, 1000}) b->Args({n, mode});
-    b->Unit(benchmark::kMillisecond);
+    // Wall time: the canvas is painted on all cores.
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -133,3 +171,4 @@ void dragArgs(benchmark::internal::Benchmark *b) {
 BENCHMARK(BM_DragStepEndToEnd)->Apply(dragArgs);
 BENCHMARK(BM_DragStepController)->Apply(dragArgs);
 BENCHMARK(BM_DragStepCanvasPaint)->Apply(dragArgs);
+BENCHMARK(BM_StillCanvasPaint)->Apply(dragArgs);

@@ -1,36 +1,26 @@
-// One zoom step end to end: the zoom about the pointer that Ctrl+wheel asks
-// for, then the real canvas widget painted, on the circular view of 300
-// actions. Until the canvas takes wheel events itself the step goes through
-// AppController::zoomAt; then it becomes one QWheelEvent sent to the view.
+// One zoom step end to end: a Ctrl+wheel event sent to the real canvas
+// widget, which zooms about the pointer, then the canvas painted, on the
+// circular view of 300 actions.
 
 #include "bench_projects.h"
 #include "persistence/storage.h"
+#include "process_time.h"
 #include "state/app_controller.h"
 #include "ui/canvas_view.h"
 
 #include <QCoreApplication>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 using namespace tamsel;
 
 namespace {
 
-// Seconds of processor time of all the process's threads: on a machine
-// shared with other work the wall time of a frame painted on all cores
-// swings with the load, the work it takes does not.
-double processSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
 // Zooms in and out by turns (1.08, then 0.92) about a point off the centre;
 // with steps = n, n steps in then n out, as a longer turn of the wheel.
-void BM_CircularZoomStep_ViaZoomAt(benchmark::State &state) {
+void BM_CircularZoomStep(benchmark::State &state) {
     Storage storage;
     AppController controller(storage);
     Project p = benchProject(300, 1);
@@ -49,13 +39,19 @@ void BM_CircularZoomStep_ViaZoomAt(benchmark::State &state) {
     int step = 0;
     const double cpu = processSeconds();
     for (auto _ : state) {
-        controller.zoomAt(pointer, step++ / run % 2 == 0 ? 1.08 : 0.92);
+        // A notch away from the user zooms in.
+        const QPoint notch(0, step++ / run % 2 == 0 ? 120 : -120);
+        QWheelEvent wheel(pointer, view.mapToGlobal(pointer), QPoint(), notch, Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &wheel);
         view.repaint();
     }
-    state.counters["cpu_ms_all_threads"] = (processSeconds() - cpu) * 1e3 / double(state.iterations());
+    const double zoomed = controller.project().viewState.zoom;
+    if (zoomed == zoom) state.SkipWithError("the wheel did not zoom");
+    reportProcessTime(state, cpu);
 }
 
 } // namespace
 
 // Wall time: the strips are painted on all cores.
-BENCHMARK(BM_CircularZoomStep_ViaZoomAt)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircularZoomStep)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);

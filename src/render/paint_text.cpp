@@ -228,7 +228,12 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
                     if (n == out.size()) out.emplace_back();
                     QPolygonF &mapped = out[n++];
                     mapped.resize(contour.size());
-                    for (qsizetype j = 0; j < contour.size(); ++j) mapped[j] = m.map(contour[j] + positions[i]);
+                    // m is affine: mapped inline, as QTransform::map would, point by point.
+                    const QPointF at = positions[i];
+                    for (qsizetype j = 0; j < contour.size(); ++j) {
+                        const double x = contour[j].x() + at.x(), y = contour[j].y() + at.y();
+                        mapped[j] = {m.m11() * x + m.m21() * y + m.dx(), m.m12() * x + m.m22() * y + m.dy()};
+                    }
                 }
         }
         out.resize(n);

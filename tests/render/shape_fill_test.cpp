@@ -335,6 +335,33 @@ TEST(ShapeFill, ContoursOverlapOnce) {
     for (const QPoint outside : {QPoint(60, 20), QPoint(140, 80), QPoint(190, 50)}) EXPECT_EQ(qRed(img.pixel(outside)), 0);
 }
 
+TEST(ShapeFill, MasksFillWhatTheShapeFills) {
+    // A text mask, kept or blended once, covers each pixel as filling the
+    // contours does: holes stay open, pieces of one winding count once, and
+    // edges on a pixel's border, at the mask's edges too, lose nothing.
+    QPolygonF ring = shapes::disc({40.3, 30.6}, 18, 1), hole = shapes::disc({40.3, 30.6}, 8, 1);
+    std::reverse(hole.begin(), hole.end());
+    const QList<QList<QPolygonF>> cases{
+        {ring, hole},
+        {shapes::polylineStroke({{10, 50}, {70, 12}}, 5, 1), shapes::polylineStroke({{12, 14}, {68, 52}}, 5, 1)},
+        {QPolygonF{QPointF(20, 10), QPointF(60, 10), QPointF(60, 50), QPointF(20, 50)}}, // whole pixels
+        {QPolygonF{QPointF(15.5, 8.25), QPointF(62.75, 20), QPointF(30, 55.5)}},
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const QList<QPolygonF> &contours = cases[i];
+        const QColor color(255, 255, 255, 200);
+        const QImage filled = draw({80, 64}, 1, [&](QPainter &p) { ShapeFill(p).fill(contours, color); });
+        const QImage kept = draw({80, 64}, 1, [&](QPainter &p) {
+            const ShapeFill fill(p);
+            fill.fill(fill.mask(contours), {}, color);
+        });
+        const QImage once = draw({80, 64}, 1, [&](QPainter &p) { EXPECT_TRUE(ShapeFill(p).fillAsMask(contours, {}, color)); });
+        EXPECT_LE(worstDifference(kept, filled), 1) << i;
+        EXPECT_EQ(worstDifference(once, kept), 0) << i;
+        EXPECT_GT(ink(kept), 0) << i;
+    }
+}
+
 TEST(ShapeFill, PortableBlendingMatchesTheProcessors) {
     // Builds without SIMD (other processors, other compilers) blend with the
     // portable forms; they must write the same pixels as the SIMD ones.

@@ -57,6 +57,7 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
         return levels(v);
     };
     const auto [high, low] = arc.rows(reach);
+    if (ceilInt(low) <= _clip.top() || floorInt(high) > _clip.bottom()) return true; // in another strip
     // Whole coverage lies between the circles half a pixel inside the pen's
     // edges, and half a pixel inside both ends (or either end, past half a turn).
     const double outer = R + reach, inner = R - reach, fullOuter = R + pen - 0.5, fullInner = R - pen + 0.5;

@@ -19,6 +19,8 @@ void Store::clear() {
     rows = {};
     scratch = {};
     device = {};
+    maskRows = {};
+    mask = {};
 }
 
 } // namespace raster

@@ -198,14 +198,18 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
         }
     };
     WrittenRings &written = _store.rings;
-    if (written.inks != ink || written.opaqueBits != _opaqueBits || written.c != c || written.left != _clip.left()
-        || written.right != _clip.right() || top < written.runs.top || bottom > written.runs.bottom) {
+    const bool sameDial = written.inks == ink && written.opaqueBits == _opaqueBits && written.c == c;
+    if (!sameDial || written.left != _clip.left() || written.right != _clip.right() || top < written.runs.top
+        || bottom > written.runs.bottom) {
+        // Rows beyond the clip's are worth recording only for a dial that
+        // stays where it is; one that moves or zooms is recorded anew next time.
+        const int margin = sameDial ? kRowRunMargin : 0;
         written.inks = ink;
         written.opaqueBits = _opaqueBits;
         written.c = c;
         written.left = _clip.left();
         written.right = _clip.right();
-        written.runs.reset(std::max({high, top - kRowRunMargin, 0}), std::min({low, bottom + kRowRunMargin, _height}));
+        written.runs.reset(std::max({high, top - margin, 0}), std::min({low, bottom + margin, _height}));
         record(written.runs);
         written.runs.startRow(written.runs.bottom);
     }

@@ -87,7 +87,8 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
     }
     // Pieces are told apart by a bit each.
     if (runs.size() + arcs.size() > 32) return false;
-    if (inks.isEmpty() || high > low) return true;
+    // A route wholly in rows beyond the clip (another strip's) costs no more than its bounds.
+    if (inks.isEmpty() || high > low || ceilInt(low) <= _clip.top() || floorInt(high) > _clip.bottom()) return true;
 
     // The x (device) along row y within reach of a run.
     const auto runRange = [&](const Run &r, double y) {

@@ -66,25 +66,30 @@ double ShapeFill::_uniformScale() const {
 
 const RowRuns &ShapeFill::_rowRuns(const QByteArray &key, int top, int bottom, int inks,
                                   const std::function<void(RowRuns &)> &record) const {
+    const int from = std::max(top, _clip.top()), to = std::min(bottom, _clip.bottom() + 1);
+    static const RowRuns none;
+    if (from >= to) return none;
     // The columns recorded are the clip's, so they place the shape too.
     ShapeKey place;
     place << _clip.left() << _clip.right() << inks;
     const QByteArray k = key + place.bytes();
-    const int from = std::max(top, _clip.top()), to = std::min(bottom, _clip.bottom() + 1);
-    static const RowRuns none;
-    if (from >= to) return none;
     if (const RowRuns *r = _store.runs.object(k); r && r->top <= from && to <= r->bottom) return *r;
     RowRuns &scratch = _store.scratch;
-    scratch.reset(std::max({top, from - kRowRunMargin, 0}), std::min({bottom, to + kRowRunMargin, _height}), inks);
-    record(scratch);
-    scratch.startRow(scratch.bottom);
     const size_t hash = qHash(k);
-    const qsizetype cost = scratch.bytes();
+    // A shape seen for the first time, as all are while the view zooms, is
+    // recorded for this paint's rows only; the margin pays only for one kept.
     if (!_store.seen.contains(hash)) {
         if (_store.seen.size() >= Store::kSeenShapes) _store.seen.clear();
         _store.seen.insert(hash);
+        scratch.reset(from, to, inks);
+        record(scratch);
+        scratch.startRow(scratch.bottom);
         return scratch;
     }
+    scratch.reset(std::max({top, from - kRowRunMargin, 0}), std::min({bottom, to + kRowRunMargin, _height}), inks);
+    record(scratch);
+    scratch.startRow(scratch.bottom);
+    const qsizetype cost = scratch.bytes();
     if (cost > _store.runs.maxCost()) return scratch;
     auto *runs = new RowRuns(scratch);
     _store.runs.insert(k, runs, cost);
@@ -166,24 +171,19 @@ void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &
 
 namespace {
 
-// Where the mask of contours in device pixels lies: from its first device
-// pixel (origin), the columns and rows it has (clip), and the contours'
-// bounds moved there; nothing when a point is not a number, or the shape is
-// too large to keep.
+// Where the mask of contours in device pixels lies: its first device pixel
+// and its columns and rows; nothing when a point is not a number, or the
+// shape is too large to keep.
 struct MaskArea {
     QPoint origin;
-    QRect clip;
-    QRectF bounds;
+    int width, height;
 };
 
 std::optional<MaskArea> maskArea(const QList<QPolygonF> &contours) {
     const std::optional<QRectF> bounds = boundsOf(contours);
     if (!bounds || bounds->isEmpty() || bounds->width() * bounds->height() > (1 << 22)) return std::nullopt;
-    // The rasteriser works in columns and rows from 0.
     const QPoint origin(int(std::floor(bounds->left())), int(std::floor(bounds->top())));
-    return MaskArea{origin,
-                    QRect(0, 0, int(std::ceil(bounds->right())) - origin.x(), int(std::ceil(bounds->bottom())) - origin.y()),
-                    bounds->translated(-origin)};
+    return MaskArea{origin, int(std::ceil(bounds->right())) - origin.x(), int(std::ceil(bounds->bottom())) - origin.y()};
 }
 
 } // namespace
@@ -191,35 +191,28 @@ std::optional<MaskArea> maskArea(const QList<QPolygonF> &contours) {
 CoverageMask ShapeFill::mask(const QList<QPolygonF> &deviceContours) const {
     const std::optional<MaskArea> area = maskArea(deviceContours);
     if (!area) return {};
-    const auto &[origin, clip, bounds] = *area;
-    CoverageMask m{origin, clip.width(), clip.height(), QByteArray(qsizetype(clip.width()) * clip.height(), 0),
-                   QList<QPair<int, int>>(clip.height(), {clip.width(), 0})};
-    rasterise(_store.rows, deviceContours, -origin, bounds, clip, Qt::WindingFill,
-              [&](int y, int x, int n, int c) {
-                  std::memset(m.coverage.data() + qsizetype(y) * m.width + x, c, size_t(n));
-                  QPair<int, int> &ink = m.ink[y];
-                  ink = {std::min(ink.first, x), std::max(ink.second, x + n)};
-              });
+    CoverageMask m{area->origin, area->width, area->height, QByteArray(qsizetype(area->width) * area->height, 0),
+                   QList<QPair<int, int>>(area->height)};
+    _store.maskRows.cover(deviceContours, -m.origin, m.width, m.height, reinterpret_cast<uchar *>(m.coverage.data()),
+                          m.ink.data());
     return m;
 }
 
 bool ShapeFill::fillAsMask(const QList<QPolygonF> &deviceContours, QPoint offset, const QColor &color) const {
     const std::optional<MaskArea> area = maskArea(deviceContours);
     if (!area || !direct()) return false;
-    if (color.alpha() == 0) return true;
-    const auto &[origin, maskClip, bounds] = *area;
-    // In the mask's columns and rows, so that each pixel comes out as the
-    // mask's blend gives it.
-    const QPoint at = origin + offset;
-    const QRect clip = maskClip & _clip.translated(-at);
-    if (clip.isEmpty()) return true;
-    const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
-    rasterise(_store.rows, deviceContours, -origin, bounds, clip, Qt::WindingFill,
-              [&](int y, int x, int n, int c) {
-                  quint32 *line = reinterpret_cast<quint32 *>(_bits + (y + at.y()) * _stride) + at.x();
-                  if (n == 1) blender.pixel(line[x], c);
-                  else blender.span(line + x, n, c);
-              });
+    if (color.alpha() == 0 || !reaches(QRectF(area->origin + offset, QSizeF(area->width, area->height)))) return true;
+    // Made whole, whatever of it the clip shows, and blended as a kept mask
+    // is: the pixels come out the same either way.
+    CoverageMask &m = _store.mask;
+    m.origin = area->origin;
+    m.width = area->width;
+    m.height = area->height;
+    if (m.coverage.size() < qsizetype(m.width) * m.height) m.coverage.resize(qsizetype(m.width) * m.height);
+    m.ink.resize(m.height);
+    _store.maskRows.cover(deviceContours, -m.origin, m.width, m.height, reinterpret_cast<uchar *>(m.coverage.data()),
+                          m.ink.data());
+    fill(m, offset, color);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/raster/coverage.h"
+#include "render/raster/mask_coverage.h"
 #include "render/raster/rings.h"
 #include "render/raster/runs.h"
 #include "render/shape_fill.h"
@@ -34,6 +35,8 @@ struct Store {
     Rows rows;
     RowRuns scratch;
     QList<QPolygonF> device;
+    MaskRows maskRows;
+    CoverageMask mask; // of text seen once
 };
 
 } // namespace tamsel::raster
