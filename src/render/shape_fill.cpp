@@ -91,9 +91,11 @@ void appendHalfTurn(QPolygonF &out, QPointF c, double r, QPointF from, QPointF t
 }
 
 // Degrees per chord that keep a circle of radius r within a tenth of a device pixel.
+// At most 16384 chords a quarter turn: only circles tens of millions of pixels
+// across (a zoom typed into a file) need more, and would take all memory.
 double arcStep(double r, double scale) {
     const double rd = r * scale;
-    return rd <= 0.1 ? 90 : std::min(90.0, 2 * std::acos(1 - 0.1 / rd) * 180 / std::numbers::pi);
+    return rd <= 0.1 ? 90 : std::clamp(2 * std::acos(1 - 0.1 / rd) * 180 / std::numbers::pi, 90.0 / 16384, 90.0);
 }
 
 } // namespace
@@ -1059,8 +1061,8 @@ bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, co
     };
     const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
     const double reach = pen + 0.5;
-    const int top = std::max(int(std::floor(cy - by - reach)), _clip.top());
-    const int bottom = std::min(int(std::ceil(cy + by + reach)), _clip.bottom() + 1);
+    const int top = std::max(floorInt(cy - by - reach), _clip.top());
+    const int bottom = std::min(ceilInt(cy + by + reach), _clip.bottom() + 1);
     // Pixels whose centres lie within x ± w, clipped; empty when w < 0.
     const auto columns = [&](double w) {
         if (w < 0) return std::pair(_clip.right() + 1, _clip.right());

@@ -118,3 +118,18 @@ TEST(CanvasPaint, RepaintsAfterEditsMatchAFreshPaint) {
         EXPECT_LE(worstDifference(repainted, fresh), 1) << what;
     }
 }
+
+// A hand-edited file can hold any zoom and pan; shapes then reach far beyond
+// what pixel rows can number. Mostly of use in the sanitizer build.
+TEST(CanvasPaint, ExtremeZoomAndPanPaintWithoutFault) {
+    struct Case {
+        double zoom, pan;
+    };
+    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular})
+        for (const auto [zoom, pan] : {Case{1e12, 0}, Case{1e12, -1e12}, Case{1e-12, 1e12}, Case{1, 1e300}}) {
+            PaintInput input = busyChart(mode);
+            input.project = input.project.copyWith(
+                {.viewState = input.project.viewState.copyWith({.zoom = zoom, .panX = pan, .panY = -pan})});
+            EXPECT_EQ(renderCanvas(kSize, input, 1).size(), kSize.toSize()) << int(mode) << ' ' << zoom << ' ' << pan;
+        }
+}
