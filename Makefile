@@ -31,3 +31,11 @@ package: build
 
 clean:
 	rm -rf $(BUILD)
+
+.PHONY: fuzz test-sanitized
+# Neither is part of `make test`: each has a build folder of its own.
+fuzz:
+	FUZZ_SECONDS=$(or $(FUZZ_SECONDS),60) ./scripts/fuzz
+
+test-sanitized:
+	./scripts/test-sanitized

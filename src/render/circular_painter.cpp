@@ -79,7 +79,8 @@ double distanceTo(const QRectF &rect, QPointF p) {
 // drawing order. Rings of many lanes reach far beyond the canvas, and the
 // rasteriser pays for every unit of a stroke, seen or not.
 Spans visibleSpans(QPointF c, double r, double a0, double a1, const QRectF &rect) {
-    const double lo = std::min(a0, a1), hi = std::max(a0, a1);
+    // More than a whole turn covers nothing more (and a huge one would never end).
+    const double lo = std::min(a0, a1), hi = std::min(std::max(a0, a1), lo + 360);
     QList<double> cuts{lo, hi};
     const auto cut = [&](double a) {
         for (double x = a + 360 * std::ceil((lo - a) / 360); x < hi; x += 360)

@@ -134,3 +134,28 @@ TEST(CanvasPaint, WhatIsKeptNeverChangesTheFrame) {
     EXPECT_EQ(onePainter(input), first) << "no budget";
     EXPECT_EQ(onePainter(input), first) << "no budget, again";
 }
+
+// A hand-edited file can hold any zoom and pan; shapes then reach far beyond
+// what pixel rows can number. Mostly of use in the sanitizer build.
+TEST(CanvasPaint, ExtremeZoomAndPanPaintWithoutFault) {
+    struct Case {
+        double zoom, pan;
+    };
+    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular})
+        for (const auto [zoom, pan] : {Case{1e12, 0}, Case{1e12, -1e12}, Case{1e-12, 1e12}, Case{1, 1e300}}) {
+            PaintInput input = busyChart(mode);
+            input.project = input.project.copyWith(
+                {.viewState = input.project.viewState.copyWith({.zoom = zoom, .panX = pan, .panY = -pan})});
+            EXPECT_EQ(renderCanvas(kSize, input, 1).size(), kSize.toSize()) << int(mode) << ' ' << zoom << ' ' << pan;
+        }
+}
+
+// Angles far beyond a turn, as a hand-edited file may hold them, paint and end.
+TEST(CanvasPaint, HugeAnglesPaintAndEnd) {
+    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular})
+        for (const auto [start, duration] : {std::pair(-720.0, 1e308), std::pair(1e17, 1e17), std::pair(0.0, -1e300)}) {
+            PaintInput input = busyChart(mode);
+            input.project.actions.replace(0, input.project.actions[0].copyWith({.startAngle = start, .durationAngle = duration}));
+            EXPECT_EQ(renderCanvas(kSize, input, 1).size(), kSize.toSize()) << int(mode) << ' ' << start << ' ' << duration;
+        }
+}

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStorageInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -734,6 +735,136 @@ TEST_F(Shell, CancelledBrowserEndsCommandsSilently) {
     EXPECT_TRUE(dialogs.unexpected().isEmpty());
     EXPECT_EQ(c.status(), QStringLiteral("x"));
     EXPECT_EQ(QDir(homeDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// ---- the editor under file-system faults ---------------------------------------------
+
+// Each kind of input the decoder refuses: the box names the reason, and the open
+// project, its path, its history and its unsaved flag stay as they were.
+TEST_F(Shell, OpenRefusesEveryKindOfBadFileAndKeepsTheOpenProject) {
+    const QString failed = QStringLiteral("打开失败");
+    const QString current = home(QStringLiteral("current.tamsel.json"));
+    writeFile(current, Project::demo().encode());
+    c.loadProject(Project::demo(), false, current);
+    c.setActionStart(QStringLiteral("A1"), 12);
+    const QByteArray before = c.project().encode();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"empty", "", "unexpected end of input"},
+        {"prose", "a project, honestly", "syntax error"},
+        {"truncated", "{\"project\": {\"actions\": [", "unexpected end of input"},
+        {"latin1", "{\"name\": \"Stra\xdf" "e\"}", "invalid"},
+        {"array", "[{\"id\": \"A1\"}]", "top-level value"},
+        {"wrongtype", "{\"project\": {\"actions\": {\"id\": \"A1\"}}}", "actions"},
+        {"toolarge", "{\"actions\": [{\"id\": \"A1\", \"layer\": 4294967296}]}", "32-bit"},
+    };
+    for (const auto &[name, bytes, reason] : cases) {
+        writeFile(home(QString::fromLatin1(name) + QStringLiteral(".tamsel.json")), bytes);
+        QString text;
+        Dialogs dialogs({{openTitle, typeName(QString::fromLatin1(name))}, {failed, readAndClose(text)}});
+        key(Qt::Key_O, Qt::ControlModifier);
+        ASSERT_EQ(dialogs.seen(openTitle), 1) << name;
+        EXPECT_EQ(dialogs.seen(failed), 1) << name << dialogs.unexpected().join(u',').toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(reason), Qt::CaseInsensitive)) << name << ": " << text.toStdString();
+        EXPECT_EQ(c.project().encode(), before) << name;
+        EXPECT_EQ(c.path(), current) << name;
+        EXPECT_TRUE(c.canUndo()) << name;
+        EXPECT_TRUE(c.dirty()) << name;
+    }
+    c.undo();
+    EXPECT_EQ(c.project().encode(), Project::demo().encode()) << "the history still leads back";
+}
+
+// A small tmpfs mounted over a folder of the test; root only, skipped elsewhere.
+class Tmpfs {
+public:
+    explicit Tmpfs(const QString &at) : _at(at) {
+        QDir().mkpath(at);
+        _mounted = QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", at}) == 0;
+    }
+    ~Tmpfs() {
+        if (_mounted) QProcess::execute(QStringLiteral("umount"), {_at});
+    }
+    bool mounted() const { return _mounted; }
+    bool remount(const char *mode) const {
+        return QProcess::execute(QStringLiteral("mount"), {"-o", QStringLiteral("remount,") + mode, _at}) == 0;
+    }
+
+private:
+    QString _at;
+    bool _mounted;
+};
+
+TEST_F(Shell, SavingOntoAFullDiskKeepsTheFileItsBackupAndTheEdits) {
+    const Tmpfs disk(home(QStringLiteral("disk")));
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+    // Files longer than what is left, so that neither the backup nor the new file fits.
+    const QString path = home(QStringLiteral("disk/plan.tamsel.json"));
+    for (int i = 0; i < 60; ++i) c.addAction(i * 6);
+    c.saveAs(path);
+    c.setActionStart(QStringLiteral("A1"), 12);
+    c.save();
+    const QByteArray file = readFile(path), backup = readFile(path + QStringLiteral(".bak"));
+    ASSERT_NE(file, backup);
+    ASSERT_GT(file.size(), 3 * 4096);
+    writeFile(home(QStringLiteral("disk/filler")), QByteArray(QStorageInfo(path).bytesAvailable() - 4096, 'f'));
+
+    c.setActionStart(QStringLiteral("A1"), 24);
+    const QByteArray edited = c.project().encode();
+    QString text;
+    Dialogs dialogs({{QStringLiteral("保存失败"), readAndClose(text)}});
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.seen(QStringLiteral("保存失败")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("No space left on device"))) << text.toStdString();
+    EXPECT_EQ(readFile(path), file);
+    EXPECT_EQ(readFile(path + QStringLiteral(".bak")), backup);
+    EXPECT_EQ(c.project().encode(), edited);
+    EXPECT_EQ(c.path(), path);
+    EXPECT_TRUE(c.dirty());
+}
+
+// The folder is made again, as for any save into a folder that does not exist yet.
+TEST_F(Shell, SavingAfterTheFolderWasDeletedMakesItAgain) {
+    const QString path = home(QStringLiteral("jobs/plan.tamsel.json"));
+    c.saveAs(path);
+    ASSERT_TRUE(QDir(home(QStringLiteral("jobs"))).removeRecursively());
+    c.setActionStart(QStringLiteral("A1"), 12);
+    Dialogs none;
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u',').toStdString();
+    EXPECT_EQ(readFile(path), c.project().encode());
+    EXPECT_FALSE(c.dirty());
+}
+
+// Autosave never shows a box: while the data folder is read-only the ticks pass
+// quietly and editing goes on; the next tick after it is writable again catches up.
+TEST_F(Shell, AutosaveWaitsQuietlyWhileTheDataFolderIsReadOnly) {
+    const Tmpfs data(storage.autosaveDir());
+    if (!data.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+    c._autosave();
+    const QByteArray saved = readFile(storage.currentFile());
+    ASSERT_EQ(saved, c.project().encode());
+    ASSERT_TRUE(data.remount("ro"));
+
+    Dialogs none;
+    for (int i = 0; i < 3; ++i) {
+        c.setActionStart(QStringLiteral("A1"), 10 + i);
+        c._autosave();
+        qApp->processEvents();
+    }
+    EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u',').toStdString();
+    EXPECT_EQ(c.project().actionById(QStringLiteral("A1"))->startAngle, 12);
+    EXPECT_EQ(readFile(storage.currentFile()), saved);
+
+    ASSERT_TRUE(data.remount("rw"));
+    c._autosave();
+    EXPECT_EQ(readFile(storage.currentFile()), c.project().encode());
+    const auto offer = storage.checkRecovery();
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_EQ(offer->snapshotJson.toUtf8(), c.project().encode());
 }
 
 } // namespace

@@ -54,8 +54,8 @@ bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, co
     };
     const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
     const double reach = pen + 0.5;
-    const int top = std::max(int(std::floor(cy - by - reach)), _clip.top());
-    const int bottom = std::min(int(std::ceil(cy + by + reach)), _clip.bottom() + 1);
+    const int top = std::max(floorInt(cy - by - reach), _clip.top());
+    const int bottom = std::min(ceilInt(cy + by + reach), _clip.bottom() + 1);
     // Pixels whose centres lie within x ± w, clipped; empty when w < 0.
     const auto columns = [&](double w) {
         if (w < 0) return std::pair(_clip.right() + 1, _clip.right());

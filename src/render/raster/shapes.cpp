@@ -70,9 +70,11 @@ void appendHalfTurn(QPolygonF &out, QPointF c, double r, QPointF from, QPointF t
 }
 
 // Degrees per chord that keep a circle of radius r within a tenth of a device pixel.
+// At most 16384 chords a quarter turn: only circles tens of millions of pixels
+// across (a zoom typed into a file) need more, and would take all memory.
 double arcStep(double r, double scale) {
     const double rd = r * scale;
-    return rd <= 0.1 ? 90 : std::min(90.0, 2 * std::acos(1 - 0.1 / rd) * 180 / std::numbers::pi);
+    return rd <= 0.1 ? 90 : std::clamp(2 * std::acos(1 - 0.1 / rd) * 180 / std::numbers::pi, 90.0 / 16384, 90.0);
 }
 
 } // namespace
