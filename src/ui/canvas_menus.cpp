@@ -16,8 +16,6 @@ namespace tamsel {
 
 namespace {
 
-QString rgba(QRgb c, double opacity = 1) { return color(c, opacity).name(QColor::HexArgb); }
-
 // A popup of the given (value, label) items at `global`; the value chosen, or
 // an empty text when dismissed.
 QString choose(QWidget *parent, QPoint global, std::initializer_list<std::pair<const char *, QString>> items) {
@@ -26,7 +24,7 @@ QString choose(QWidget *parent, QPoint global, std::initializer_list<std::pair<c
     menu.setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 8px; padding: 6px 0; }"
                                       "QMenu::item { color: %3; min-height: 48px; max-height: 48px; padding: 0 28px 0 20px; }"
                                       "QMenu::item:selected { background: %4; }")
-                           .arg(rgba(t.surface), rgba(t.line), rgba(t.text), rgba(t.accent, 0.12)));
+                           .arg(argbColor(t.surface), argbColor(t.line), argbColor(t.text), argbColor(t.accent, 0.12)));
     menu.setFont(appFont(13));
     for (const auto &[value, label] : items) menu.addAction(label)->setData(QString::fromLatin1(value));
     const QAction *chosen = menu.exec(global);

@@ -26,12 +26,6 @@ constexpr int cardRadius = 16;
 constexpr int alertTextWidth = 460;
 constexpr int bodyPixelSize = 12; // the application's body text
 
-// Style sheets take alpha as 0…255.
-QString rgba(QRgb c, double opacity = 1.0) {
-    const QColor q = QColor::fromRgb(c);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(q.red()).arg(q.green()).arg(q.blue()).arg(qRound(opacity * 255));
-}
-
 QLabel *textLabel(const QString &text, int pixelSize = bodyPixelSize, int width = alertTextWidth) {
     auto *label = new QLabel(text);
     label->setFont(appFont(pixelSize));
@@ -70,11 +64,12 @@ QString dialogStyleSheet() {
                "QPushButton[kind=\"filled\"]:pressed { background: %13; }"
                "QPushButton:focus { border: 2px solid %14; }"
                "QPushButton[kind=\"filled\"]:focus { border: 2px solid %15; }")
-        .arg(rgba(t.dialogBg), rgba(t.line), QString::number(cardRadius), rgba(t.textSoft), rgba(t.text),
-             rgba(t.faint), accent.name(), rgba(t.accent, 0.10), rgba(t.accent, 0.18), rgba(t.accent, 0.26))
-        .arg(rgba(t.onColor), (dark ? accent.lighter(112) : accent.darker(110)).name(),
-             (dark ? accent.lighter(124) : accent.darker(122)).name(), rgba(t.accent, 0.45),
-             rgba(t.text, dark ? 0.55 : 0.35));
+        .arg(rgbaColor(t.dialogBg), rgbaColor(t.line), QString::number(cardRadius), rgbaColor(t.textSoft),
+             rgbaColor(t.text), rgbaColor(t.faint), accent.name(), rgbaColor(t.accent, 0.10),
+             rgbaColor(t.accent, 0.18), rgbaColor(t.accent, 0.26))
+        .arg(rgbaColor(t.onColor), (dark ? accent.lighter(112) : accent.darker(110)).name(),
+             (dark ? accent.lighter(124) : accent.darker(122)).name(), rgbaColor(t.accent, 0.45),
+             rgbaColor(t.text, dark ? 0.55 : 0.35));
 }
 
 QPushButton *dialogButton(const QString &text, ButtonKind kind, QWidget *parent) {

@@ -104,7 +104,6 @@ Listing listFolder(const QString &dir) {
 
 QString browserStyleSheet() {
     const Tokens &t = tok();
-    const auto hex = [](QRgb c) { return QColor::fromRgb(c).name(); };
     return dialogStyleSheet() +
            QStringLiteral(
                "QFrame#pathBox { background: %1; border: 1px solid %2; border-radius: 8px; }"
@@ -119,8 +118,8 @@ QString browserStyleSheet() {
                "QListWidget::item:selected { background: %6; color: %5; }"
                "QLabel#browserError { color: %8; }"
                "QLineEdit { min-height: 22px; }")
-               .arg(hex(t.surfaceAlt), hex(t.line), hex(t.textSoft), hex(t.accent), hex(t.text), hex(t.selectionBg),
-                    hex(t.surface), hex(t.danger));
+               .arg(hexColor(t.surfaceAlt), hexColor(t.line), hexColor(t.textSoft), hexColor(t.accent),
+                    hexColor(t.text), hexColor(t.selectionBg), hexColor(t.surface), hexColor(t.danger));
 }
 
 } // namespace

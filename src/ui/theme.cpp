@@ -8,9 +8,16 @@ namespace tamsel {
 
 namespace {
 const Tokens *current = &Tokens::light();
-
-QString hex(QRgb c) { return QColor::fromRgb(c).name(); }
 } // namespace
+
+QString hexColor(QRgb c) { return QColor::fromRgb(c).name(); }
+
+QString argbColor(QRgb c, double opacity) { return color(c, opacity).name(QColor::HexArgb); }
+
+QString rgbaColor(QRgb c, double opacity) {
+    const QColor q = QColor::fromRgb(c);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(q.red()).arg(q.green()).arg(q.blue()).arg(qRound(opacity * 255));
+}
 
 QPalette buildPalette(const Tokens &t) {
     QPalette p;
@@ -47,7 +54,7 @@ QString buildStyleSheet(const Tokens &t) {
                "QScrollBar::handle { background: %3; border-radius: 4px; min-height: 24px; min-width: 24px; }"
                "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
                "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-        .arg(hex(t.surface), hex(t.text), hex(t.lineStrong), hex(t.dialogBg), hex(t.accent));
+        .arg(hexColor(t.surface), hexColor(t.text), hexColor(t.lineStrong), hexColor(t.dialogBg), hexColor(t.accent));
 }
 
 QFont appFont(double pixelSize, int weight) {

@@ -4,6 +4,7 @@
 #include "state/app_controller.h"
 #include "ui/app_logo.h"
 #include "ui/icons.h"
+#include "ui/panels/panel_parts.h"
 #include "ui/theme.h"
 
 #include <QAbstractItemView>
@@ -39,15 +40,19 @@ QFont spaced(QFont font, double spacing) {
 
 } // namespace
 
+void makeTappable(QWidget *w) {
+    w->setFocusPolicy(Qt::NoFocus);
+    w->setAttribute(Qt::WA_Hover);
+    w->setCursor(Qt::PointingHandCursor);
+}
+
 // ---- IconButton --------------------------------------------------------------------
 
 IconButton::IconButton(const QString &icon, const QString &tooltip, QWidget *parent, int iconSize, QSize box)
     : QAbstractButton(parent), _icon(icon), _iconSize(iconSize), _box(box) {
     setToolTip(tooltip);
     setFixedSize(box);
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
+    makeTappable(this);
 }
 
 void IconButton::setIconName(const QString &icon) {
@@ -94,9 +99,7 @@ TextButton::TextButton(const QString &text, QWidget *parent, const QString &icon
     : QAbstractButton(parent), _icon(icon) {
     setText(text);
     setFont(appFont(fontPx, weight));
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
+    makeTappable(this);
     setFixedSize(sizeHint());
 }
 
@@ -185,9 +188,7 @@ namespace {
 // The thin rounded frame around a group of toolbar controls.
 void paintFrame(QPainter &p, const QRect &rect, const Tokens &t) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color(t.line), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    paintCard(p, rect, Qt::NoBrush, color(t.line), 1, kRadius);
 }
 } // namespace
 
@@ -204,9 +205,7 @@ void SegmentSwitch::paintEvent(QPaintEvent *) {
         const QRectF r = segmentRect(i);
         const bool on = i == _current;
         if (on) {
-            p.setPen(QPen(color(t.accent), 1.4));
-            p.setBrush(color(t.accent, 0.16));
-            p.drawRoundedRect(r.adjusted(0.7, 0.7, -0.7, -0.7), kRadius, kRadius);
+            paintCard(p, r, color(t.accent, 0.16), color(t.accent), 1.4, kRadius);
         } else if (i == _hovered) {
             paintHover(p, r.adjusted(2, 2, -2, -2), false, kRadius - 2);
         }
@@ -257,9 +256,7 @@ UnitBox::UnitBox(QWidget *parent) : QComboBox(parent) {
     for (TimeUnit u : {TimeUnit::ms, TimeUnit::s, TimeUnit::min}) addItem(unitSuffix(u));
     // The default delegate draws menu items in the style's own colours; this one follows the style sheet.
     setItemDelegate(new QStyledItemDelegate(this));
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
+    makeTappable(this);
     setFont(appFont(12, 600));
     setFixedSize(72, kItemHeight);
 }
@@ -267,15 +264,14 @@ UnitBox::UnitBox(QWidget *parent) : QComboBox(parent) {
 void UnitBox::showPopup() {
     // The list is styled from the tokens in force when it opens.
     const Tokens &t = tok();
-    const auto hex = [](QRgb rgb, double opacity = 1) { return color(rgb, opacity).name(QColor::HexArgb); };
     view()->parentWidget()->setStyleSheet(
         QStringLiteral("QFrame { background: %1; border: 1px solid %2; }"
                        "QListView { background: %1; color: %3; border: none; outline: 0; padding: 3px; }"
                        "QListView::item { min-height: 28px; padding: 0 11px; border-radius: 6px; }"
                        "QListView::item:hover { background: %4; }"
                        "QListView::item:selected { background: %5; color: %6; }")
-            .arg(hex(t.surface), hex(t.lineStrong), hex(t.text), hex(t.text, 0.06), hex(t.accent, 0.16),
-                 hex(t.accent)));
+            .arg(argbColor(t.surface), argbColor(t.lineStrong), argbColor(t.text), argbColor(t.text, 0.06),
+                 argbColor(t.accent, 0.16), argbColor(t.accent)));
     QComboBox::showPopup();
 }
 
@@ -333,9 +329,7 @@ void ThemeSwitch::paintEvent(QPaintEvent *) {
         const QRectF r = halfRect(moon);
         const bool on = moon == _dark;
         if (on) {
-            p.setPen(QPen(color(t.accent), 1.2));
-            p.setBrush(color(t.accent, 0.18));
-            p.drawRoundedRect(r.adjusted(0.6, 0.6, -0.6, -0.6), 7, 7);
+            paintCard(p, r, color(t.accent, 0.18), color(t.accent), 1.2, 7);
         }
         drawIcon(p, moon ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"), on ? t.accent : t.faint, 16,
                  r.center(), devicePixelRatioF());

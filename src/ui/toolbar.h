@@ -12,6 +12,10 @@ namespace tamsel {
 class AppController;
 class AppLogo;
 
+// Readies a painted control for the pointer: a hand cursor and hover tracking,
+// and no keyboard focus, so the shortcuts stay with the window.
+void makeTappable(QWidget *w);
+
 // An icon in a rounded tappable box. Toolbar buttons draw it in `text`, quiet
 // ones (panel headers) in `faint`; active ones in `accent`, disabled ones in `faint`.
 class IconButton : public QAbstractButton {

@@ -1,11 +1,10 @@
+#include "support/modal.h"
 #include "ui/dialogs.h"
 
-#include <QApplication>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -13,28 +12,10 @@
 
 using namespace tamsel;
 
-// Readable failures: gtest would print a QString as UTF-16 code units.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
-// Runs `drive` on the modal dialog that `open` shows, as soon as its event loop runs.
-template <class Open>
-auto withModal(std::function<void(QDialog *)> drive, Open open) {
-    QTimer::singleShot(0, [drive] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "no modal dialog";
-            return;
-        }
-        drive(dialog);
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog is still open";
-            dialog->reject();
-        }
-    });
-    return open();
-}
+using test::button;
+using test::withModal;
 
 QList<QPushButton *> buttons(QWidget *root) { return root->findChildren<QPushButton *>(); }
 
@@ -42,13 +23,6 @@ QStringList texts(const QList<QPushButton *> &list) {
     QStringList out;
     for (auto *b : list) out << b->text();
     return out;
-}
-
-QPushButton *button(QWidget *root, const QString &text) {
-    for (auto *b : buttons(root))
-        if (b->text() == text) return b;
-    ADD_FAILURE() << "no button " << text.toStdString();
-    return nullptr;
 }
 
 QStringList labels(QWidget *root) {

@@ -1,3 +1,4 @@
+#include "support/modal.h"
 #include "ui/file_browser.h"
 #include "ui/theme.h"
 
@@ -13,7 +14,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -21,9 +21,6 @@
 #include <functional>
 
 using namespace tamsel;
-
-// Readable failures: gtest would print a QString as UTF-16 code units.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -315,18 +312,8 @@ TEST(PickFile, AnswersThePathOrNone) {
          std::nullopt},
         {"outside", [](QDialog *d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(4, 4)); }, std::nullopt},
     };
-    for (const auto &c : cases) {
-        QTimer::singleShot(0, [&] {
-            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            c.act(d);
-            if (d->isVisible()) {
-                ADD_FAILURE() << "still open";
-                d->reject();
-            }
-        });
-        EXPECT_EQ(pickFile(&window, std::nullopt, true), c.path) << c.how;
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(test::withModal(c.act, [&] { return pickFile(&window, std::nullopt, true); }), c.path) << c.how;
 }
 
 TEST(PickFile, ScaledBrowserAnswersWhereItIsDrawn) {
@@ -350,9 +337,7 @@ TEST(PickFile, ScaledBrowserAnswersWhereItIsDrawn) {
         {"Enter", [](QGraphicsView *view, QWidget *) { QTest::keyClick(view, Qt::Key_Return); }},
     };
     for (const auto &c : cases) {
-        QTimer::singleShot(0, [&] {
-            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
+        const auto drive = [&](QDialog *d) {
             auto *view = d->findChild<QGraphicsView *>();
             ASSERT_NE(view, nullptr);
             EXPECT_EQ(view->size(), QSize(1140, 840));
@@ -362,11 +347,9 @@ TEST(PickFile, ScaledBrowserAnswersWhereItIsDrawn) {
             ASSERT_NE(content, nullptr);
             EXPECT_EQ(content->size(), QSize(760, 560));
             c.act(view, content);
-            if (d->isVisible()) {
-                ADD_FAILURE() << "still open";
-                d->reject();
-            }
-        });
-        EXPECT_EQ(pickFile(&window, std::nullopt, true), home.path(QStringLiteral("节拍方案.tamsel.json"))) << c.how;
+        };
+        EXPECT_EQ(test::withModal(drive, [&] { return pickFile(&window, std::nullopt, true); }),
+                  home.path(QStringLiteral("节拍方案.tamsel.json")))
+            << c.how;
     }
 }

@@ -41,12 +41,6 @@ const ModelOption kModels[] = {
     {QStringLiteral("deepseek-reasoner"), QStringLiteral("Pro · 深度推理")},
 };
 
-QString hexa(QRgb c, double opacity = 1.0) {
-    QColor q = QColor::fromRgb(c);
-    q.setAlphaF(float(opacity));
-    return q.name(QColor::HexArgb);
-}
-
 QString aiStyleSheet() {
     const Tokens &t = tok();
     return dialogStyleSheet() +
@@ -66,9 +60,10 @@ QString aiStyleSheet() {
                " font-weight: 600; }"
                "QLabel#aiError { background: %9; color: %10; border: 1px solid %11; border-radius: 10px;"
                " padding: 10px 12px; }")
-               .arg(hexa(t.surfaceAlt), hexa(t.text), hexa(t.line), hexa(t.accent), hexa(t.selectionBg),
-                    hexa(t.muted), hexa(t.textSoft), hexa(t.accent, 0.14), hexa(t.danger, 0.10))
-               .arg(hexa(t.danger), hexa(t.danger, 0.35));
+               .arg(argbColor(t.surfaceAlt), argbColor(t.text), argbColor(t.line), argbColor(t.accent),
+                    argbColor(t.selectionBg), argbColor(t.muted), argbColor(t.textSoft), argbColor(t.accent, 0.14),
+                    argbColor(t.danger, 0.10))
+               .arg(argbColor(t.danger), argbColor(t.danger, 0.35));
 }
 
 QLabel *fieldLabel(const QString &text) {

@@ -2,13 +2,16 @@
 
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/panels/panel_parts.h"
 #include "ui/theme.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -17,13 +20,6 @@
 namespace tamsel {
 
 namespace {
-
-QString hex(QRgb c) { return QColor::fromRgb(c).name(); }
-
-QString rgba(QRgb c, double opacity) {
-    const QColor q = QColor::fromRgb(c);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(q.red()).arg(q.green()).arg(q.blue()).arg(qRound(opacity * 255));
-}
 
 // Dynamic properties only restyle a widget once it is polished again.
 void repolish(QWidget *w) {
@@ -63,22 +59,22 @@ QString formStyleSheet() {
                "QMenu { background: %7; color: %2; border: 1px solid %3; padding: 4px; }"
                "QMenu::item { padding: 5px 14px 5px 8px; border-radius: 6px; }"
                "QMenu::item:selected { background: %8; }")
-               .arg(hex(t.surfaceAlt), hex(t.text), hex(t.line), hex(t.accent), hex(t.faint), hex(t.surfaceDim),
-                    hex(t.surface), hex(t.selectionBg), hex(t.muted))
-               .arg(rgba(t.accent, 0.12));
+               .arg(hexColor(t.surfaceAlt), hexColor(t.text), hexColor(t.line), hexColor(t.accent), hexColor(t.faint),
+                    hexColor(t.surfaceDim), hexColor(t.surface), hexColor(t.selectionBg), hexColor(t.muted))
+               .arg(rgbaColor(t.accent, 0.12));
 }
 
 QLabel *styledLabel(const QString &text, double pixelSize, QRgb rgb, int weight) {
     auto *label = new QLabel(text);
     label->setFont(appFont(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(rgb)));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hexColor(rgb)));
     return label;
 }
 
 QFrame *divider() {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(tok().line)));
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hexColor(tok().line)));
     return line;
 }
 
@@ -99,6 +95,31 @@ QLineEdit *textField(const QString &text, const QString &hint) {
     return field;
 }
 
+QScrollArea *scrollingBody(QWidget *body) {
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body->setObjectName(QStringLiteral("scrollBody"));
+    scroll->setWidget(body);
+    return scroll;
+}
+
+QPushButton *addRowButton(const QString &text) {
+    QPushButton *add = dialogButton(text, ButtonKind::tonal);
+    add->setIcon(icon(QStringLiteral("add"), color(tok().accent), 18));
+    return add;
+}
+
+QPushButton *addCancelAndConfirm(QDialog *dialog, QHBoxLayout *row, const QString &confirmText) {
+    QPushButton *cancel = dialogButton(QStringLiteral("取消"), ButtonKind::text);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    row->addWidget(cancel);
+    QPushButton *confirm = dialogButton(confirmText, ButtonKind::filled);
+    row->addWidget(confirm);
+    return confirm;
+}
+
 QWidget *dialogHeader(const QString &iconName, const QString &title, const QString &note) {
     const Tokens &t = tok();
     auto *header = new QWidget;
@@ -109,7 +130,7 @@ QWidget *dialogHeader(const QString &iconName, const QString &title, const QStri
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(iconPixmap(iconName, color(t.accent), 20));
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(rgba(t.accent, 0.12)));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(rgbaColor(t.accent, 0.12)));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -170,10 +191,9 @@ void OptionCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double border = _selected ? 1.5 : 1.0;
+    paintCard(p, rect(), _selected ? color(t.accent, 0.12) : color(t.surfaceAlt), color(_selected ? t.accent : t.line),
+              border, 10);
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    p.setPen(QPen(color(_selected ? t.accent : t.line), border));
-    p.setBrush(_selected ? color(t.accent, 0.12) : color(t.surfaceAlt));
-    p.drawRoundedRect(box, 10, 10);
 
     // The radio mark, level with the title.
     const QPointF mark(box.left() + 18, box.top() + 20);

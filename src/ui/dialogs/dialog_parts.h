@@ -3,12 +3,15 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QString>
 #include <QtGui/qrgb.h>
 
 #include <optional>
 
+class QDialog;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -31,6 +34,17 @@ QFrame *divider();
 // A caption above a text field; the field is a child of the returned widget.
 QWidget *labelled(const QString &caption, QWidget *field);
 QLineEdit *textField(const QString &text = {}, const QString &hint = {});
+
+// A frameless scroll area that scrolls `body` vertically and leaves the dialog's
+// background showing through.
+QScrollArea *scrollingBody(QWidget *body);
+
+// The tonal "add" button under a list, with its plus icon.
+QPushButton *addRowButton(const QString &text);
+
+// Ends `row` with "取消", which rejects `dialog`, and the filled `confirmText`
+// button, which is returned for the caller to connect.
+QPushButton *addCancelAndConfirm(QDialog *dialog, QHBoxLayout *row, const QString &confirmText);
 
 // The heading of the list dialogs: an icon, the title and a note under it.
 QWidget *dialogHeader(const QString &iconName, const QString &title, const QString &note);

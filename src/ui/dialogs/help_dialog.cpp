@@ -8,7 +8,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -123,12 +122,7 @@ namespace {
 // One tab: the questions in a 150-px accent column, the answers wrapped beside them.
 QWidget *sectionPage(const HelpSection &section) {
     const Tokens &t = tok();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("scrollBody"));
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(4, 14, 14, 14);
     grid->setHorizontalSpacing(16);
@@ -146,20 +140,18 @@ QWidget *sectionPage(const HelpSection &section) {
         grid->addWidget(text, i, 1, Qt::AlignTop);
     }
     grid->setRowStretch(int(section.rows.size()), 1);
-    scroll->setWidget(page);
-    return scroll;
+    return scrollingBody(page);
 }
 
 QString tabStyleSheet() {
     const Tokens &t = tok();
-    const auto hex = [](QRgb c) { return QColor::fromRgb(c).name(); };
     return QStringLiteral("QTabWidget::pane { border: none; }"
                           "QTabBar { background: transparent; }"
                           "QTabBar::tab { background: transparent; color: %1; padding: 8px 14px; border: none;"
                           " border-bottom: 2px solid transparent; }"
                           "QTabBar::tab:hover { color: %2; }"
                           "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; font-weight: 600; }")
-        .arg(hex(t.muted), hex(t.text), hex(t.accent));
+        .arg(hexColor(t.muted), hexColor(t.text), hexColor(t.accent));
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,22 +90,15 @@ PhaseZoneDialog::PhaseZoneDialog(QWidget *parent, AppController &controller)
                                    QStringLiteral("名称 / 起止角 / 数量均可编辑；允许区间重叠，结束角 > 360° 表示跨圈")));
     layout->addWidget(divider());
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("scrollBody"));
     _rows->setContentsMargins(0, 0, 6, 0);
     _rows->setSpacing(8);
     list->setLayout(_rows);
-    scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(scrollingBody(list), 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    QPushButton *add = dialogButton(QStringLiteral("添加分区"), ButtonKind::tonal);
-    add->setIcon(icon(QStringLiteral("add"), color(tok().accent), 18));
+    QPushButton *add = addRowButton(QStringLiteral("添加分区"));
     connect(add, &QPushButton::clicked, this, [this] {
         _edit.add();
         _rebuildRows();
@@ -119,15 +111,11 @@ PhaseZoneDialog::PhaseZoneDialog(QWidget *parent, AppController &controller)
     });
     buttons->addWidget(defaults);
     buttons->addStretch();
-    QPushButton *cancel = dialogButton(QStringLiteral("取消"), ButtonKind::text);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    QPushButton *ok = dialogButton(QStringLiteral("确定"), ButtonKind::filled);
+    QPushButton *ok = addCancelAndConfirm(this, buttons, QStringLiteral("确定"));
     connect(ok, &QPushButton::clicked, this, [this] {
         _controller.setPhaseZones(_edit.zones(), QStringLiteral("相位分区已更新"));
         accept();
     });
-    buttons->addWidget(ok);
     layout->addWidget(divider());
     layout->addLayout(buttons);
 

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <array>
@@ -131,17 +130,11 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
     layout->addLayout(title);
     layout->addWidget(divider());
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *bodyWidget = new QWidget;
-    bodyWidget->setObjectName(QStringLiteral("scrollBody"));
     auto *body = new QVBoxLayout(bodyWidget);
     body->setContentsMargins(0, 4, 10, 4);
     body->setSpacing(8);
-    scroll->setWidget(bodyWidget);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(scrollingBody(bodyWidget), 1);
     const auto section = [&](const QString &text) {
         body->addSpacing(6);
         body->addWidget(caption(text));
@@ -304,15 +297,11 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
     });
     buttons->addWidget(defaults);
     buttons->addStretch();
-    QPushButton *cancel = dialogButton(QStringLiteral("取消"), ButtonKind::text);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    QPushButton *apply = dialogButton(QStringLiteral("应用"), ButtonKind::filled);
+    QPushButton *apply = addCancelAndConfirm(this, buttons, QStringLiteral("应用"));
     connect(apply, &QPushButton::clicked, this, [this] {
         _form.apply(_controller);
         accept();
     });
-    buttons->addWidget(apply);
     layout->addLayout(buttons);
 
     setBody(scaledDialogBox(parent, content, 860, 620));

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -100,7 +99,7 @@ public:
         badge->setMinimumWidth(48);
         badge->setStyleSheet(badge->styleSheet() +
                              QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 4px 8px;")
-                                 .arg(QColor::fromRgb(t.line).name()));
+                                 .arg(hexColor(t.line)));
         layout->addWidget(badge);
 
         QLineEdit *name = textField(station.name, QStringLiteral("工位名称"));
@@ -157,23 +156,16 @@ StationDialog::StationDialog(QWidget *parent, AppController &controller)
         QStringLiteral("可增删工位、改名称与颜色、调整顺序；删除工位后其动作自动改挂到第一个工位")));
     layout->addWidget(divider());
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("scrollBody"));
     _rows->setContentsMargins(0, 0, 6, 0);
     _rows->setSpacing(8);
     _rows->addStretch();
     list->setLayout(_rows);
-    scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(scrollingBody(list), 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    QPushButton *add = dialogButton(QStringLiteral("添加工位"), ButtonKind::tonal);
-    add->setIcon(icon(QStringLiteral("add"), color(tok().accent), 18));
+    QPushButton *add = addRowButton(QStringLiteral("添加工位"));
     connect(add, &QPushButton::clicked, this, [this] {
         _edit.add();
         _sync();
@@ -181,16 +173,12 @@ StationDialog::StationDialog(QWidget *parent, AppController &controller)
     buttons->addWidget(add);
     buttons->addWidget(_count);
     buttons->addStretch();
-    QPushButton *cancel = dialogButton(QStringLiteral("取消"), ButtonKind::text);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    QPushButton *ok = dialogButton(QStringLiteral("确定"), ButtonKind::filled);
+    QPushButton *ok = addCancelAndConfirm(this, buttons, QStringLiteral("确定"));
     connect(ok, &QPushButton::clicked, this, [this] {
         const QList<Station> stations = _edit.saved();
         _controller.setStations(stations, QStringLiteral("工位已更新（%1 个）").arg(stations.size()));
         accept();
     });
-    buttons->addWidget(ok);
     layout->addWidget(divider());
     layout->addLayout(buttons);
 

@@ -3,6 +3,7 @@
 #include "model/numbers.h"
 #include "model/units.h"
 #include "state/app_controller.h"
+#include "ui/panels/panel_parts.h"
 #include "ui/theme.h"
 
 #include <QPaintEvent>
@@ -31,9 +32,7 @@ void drawLine(QPainter &p, const QRectF &box, const QString &text, QRgb rgb, int
 
 void paintCard(QPainter &p, const QRectF &box, const Tokens &t, std::optional<QRgb> border) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color(border.value_or(t.line)), 1));
-    p.setBrush(color(t.surfaceAlt, 0.96));
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+    paintCard(p, box, color(t.surfaceAlt, 0.96), color(border.value_or(t.line)), 1, kCardRadius);
 }
 
 void paintCardHeading(QPainter &p, const QRectF &box, const QString &text, QRgb rgb) {

@@ -4,7 +4,9 @@
 #include "ui/dialogs/open_dialog.h"
 #include "ui/icons.h"
 #include "ui/overlays/overlay_cards.h"
+#include "ui/panels/panel_parts.h"
 #include "ui/theme.h"
+#include "ui/toolbar.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -62,9 +64,7 @@ ToolTile::ToolTile(const QString &icon, const QString &label, QRgb Tokens::*fill
     setText(label);
     setToolTip(label);
     setFixedSize(size);
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
+    makeTappable(this);
 }
 
 void ToolTile::paintEvent(QPaintEvent *) {
@@ -150,9 +150,7 @@ void FloatingToolbar::paintEvent(QPaintEvent *) {
     const Tokens &t = tok();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color(t.lineStrong), 1));
-    p.setBrush(color(t.surface, 0.96));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    paintCard(p, rect(), color(t.surface, 0.96), color(t.lineStrong), 1, 14);
 }
 
 } // namespace tamsel

@@ -2,12 +2,13 @@
 
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/toolbar.h"
 
 #include <QPainter>
 
 namespace tamsel {
 
-void paintCard(QPainter &p, const QRectF &r, const QColor &fill, const QColor &border, double borderWidth,
+void paintCard(QPainter &p, const QRectF &r, const QBrush &fill, const QColor &border, double borderWidth,
                double radius) {
     p.setPen(QPen(border, borderWidth));
     p.setBrush(fill);
@@ -24,12 +25,6 @@ QFont panelFont(double px, int weight) {
 
 namespace {
 
-void setupButton(QAbstractButton *b) {
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAttribute(Qt::WA_Hover);
-}
-
 // The light wash over a card under the pointer.
 void paintHot(QPainter &p, const QAbstractButton *b, const QRectF &r, double radius) {
     if (!b->isEnabled() || !(b->underMouse() || b->isDown())) return;
@@ -45,7 +40,7 @@ void paintHot(QPainter &p, const QAbstractButton *b, const QRectF &r, double rad
 EditEntry::EditEntry(const QString &icon, const QString &label, QWidget *parent)
     : QAbstractButton(parent), _icon(icon) {
     setText(label);
-    setupButton(this);
+    makeTappable(this);
     setFixedHeight(44);
 }
 
@@ -91,7 +86,7 @@ void EditEntry::paintEvent(QPaintEvent *) {
 PillButton::PillButton(const QString &icon, const QString &label, TokenRole fill, TokenRole textRole, QWidget *parent)
     : QAbstractButton(parent), _icon(icon), _fill(fill), _text(textRole) {
     setText(label);
-    setupButton(this);
+    makeTappable(this);
     setFixedSize(sizeHint());
 }
 
@@ -123,7 +118,7 @@ void PillButton::paintEvent(QPaintEvent *) {
 
 ModeButton::ModeButton(const QString &label, QWidget *parent) : QAbstractButton(parent) {
     setText(label);
-    setupButton(this);
+    makeTappable(this);
     setFixedHeight(44);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
@@ -155,7 +150,7 @@ void ModeButton::paintEvent(QPaintEvent *) {
 
 CheckRow::CheckRow(const QString &label, QWidget *parent) : QAbstractButton(parent) {
     setText(label);
-    setupButton(this);
+    makeTappable(this);
     setFixedHeight(26);
 }
 
@@ -185,7 +180,7 @@ void CheckRow::paintEvent(QPaintEvent *) {
 WideButton::WideButton(const QString &icon, const QString &label, QWidget *parent)
     : QAbstractButton(parent), _icon(icon) {
     setText(label);
-    setupButton(this);
+    makeTappable(this);
     setFixedHeight(34);
 }
 
@@ -194,9 +189,7 @@ void WideButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    p.setPen(QPen(color(t.lineStrong), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    paintCard(p, r, Qt::NoBrush, color(t.lineStrong), 1, 9);
     paintHot(p, this, r.adjusted(1, 1, -1, -1), 8);
     const QFont f = panelFont(12, 600);
     const double w = QFontMetrics(f).horizontalAdvance(text()) + 16 + 6;

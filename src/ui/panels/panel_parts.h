@@ -123,8 +123,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
-// Shared drawing of the panels.
-void paintCard(QPainter &p, const QRectF &r, const QColor &fill, const QColor &border, double borderWidth = 1,
+// A rounded box whose border lies wholly inside `r`.
+void paintCard(QPainter &p, const QRectF &r, const QBrush &fill, const QColor &border, double borderWidth = 1,
                double radius = 10);
 QFont panelFont(double px, int weight = 400);
 
