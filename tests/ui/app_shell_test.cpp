@@ -764,7 +764,11 @@ TEST_F(Shell, OpenRefusesEveryKindOfBadFileAndKeepsTheOpenProject) {
     for (const auto &[name, bytes, reason] : cases) {
         writeFile(home(QString::fromLatin1(name) + QStringLiteral(".tamsel.json")), bytes);
         QString text;
-        Dialogs dialogs({{openTitle, typeName(QString::fromLatin1(name))}, {failed, readAndClose(text)}});
+        // The unsaved edit is asked about first; going on still keeps it when the file fails.
+        Dialogs dialogs({{QStringLiteral("放弃未保存的修改？"),
+                          [](QWidget *box) { buttonNamed(box, QStringLiteral("继续"))->click(); }},
+                         {openTitle, typeName(QString::fromLatin1(name))},
+                         {failed, readAndClose(text)}});
         key(Qt::Key_O, Qt::ControlModifier);
         ASSERT_EQ(dialogs.seen(openTitle), 1) << name;
         EXPECT_EQ(dialogs.seen(failed), 1) << name << dialogs.unexpected().join(u',').toStdString();
