@@ -247,7 +247,7 @@ Project AiClient::_readAnswer(int status, const QByteArray &body) {
     nlohmann::json answer;
     try {
         answer = nlohmann::json::parse(body.constData(), body.constData() + body.size());
-    } catch (const nlohmann::json::parse_error &e) {
+    } catch (const nlohmann::json::exception &e) { // a syntax error, or a number no double holds
         throw AiException(QStringLiteral("响应格式错误：") + QString::fromUtf8(e.what()));
     }
     // Members the service left out count as empty; members of another type are not ours to guess.

@@ -142,6 +142,7 @@ TEST(AiClient, TranslatesTheServiceAnswers) {
          false},
         {"not JSON", LoopbackServer::answer(200, "<html>busy</html>"), QStringLiteral("响应格式错误："), false},
         {"not UTF-8", LoopbackServer::answer(200, "{\"a\":\"\xff\xfe\"}"), QStringLiteral("响应格式错误："), false},
+        {"number beyond a double", LoopbackServer::answer(200, R"({"id":5555e555555})"), QStringLiteral("响应格式错误："), false},
     };
     LoopbackServer server;
     const AiClient client = clientFor(server);
