@@ -201,7 +201,10 @@ struct CircularPainter::Frame {
 CircularPainter::CircularPainter(PaintInput input) : _in(std::move(input)) {}
 
 void CircularPainter::paint(QPainter &painter, QSizeF size) const {
-    const CircularLayout layout(_in.project, size);
+    paint(painter, CircularLayout(_in.project, size));
+}
+
+void CircularPainter::paint(QPainter &painter, const CircularLayout &layout) const {
     bool invertible = false;
     const QTransform toLogical = painter.worldTransform().inverted(&invertible);
     if (!invertible) return;
