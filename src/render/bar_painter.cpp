@@ -304,14 +304,17 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
     QPainter &p = f.painter();
     const int laneCount = int(l.lanes().size());
 
-    // Lane index by id (the last action with an id wins) and the first action per id.
-    QHash<QString, int> laneOf;
-    QHash<QString, const Action *> firstById;
-    laneOf.reserve(project.actions.size());
-    firstById.reserve(project.actions.size());
+    // Per id the first action with it, and the lane index of the last one: one lookup per link end.
+    struct End {
+        const Action *first = nullptr;
+        int lane = 0;
+    };
+    QHash<QString, End> byId;
+    byId.reserve(project.actions.size());
     for (const Action &a : project.actions) {
-        laneOf.insert(a.id, l.laneIndexOf(a.layer));
-        if (!firstById.contains(a.id)) firstById.insert(a.id, &a);
+        const int lane = l.laneIndexOf(a.layer);
+        if (const auto it = byId.find(a.id); it != byId.end()) it->lane = lane;
+        else byId.insert(a.id, {&a, lane});
     }
     // The horizontal extent of each lane's bars, for detours around the lanes in between.
     std::vector<double> laneRight(size_t(laneCount), 0.0);
@@ -332,13 +335,13 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
         if (succ.deps.isEmpty()) continue;
         const QRectF sr = l.rectFor(succ);
         const double sL = sr.left(), sR = sr.right(), sY = sr.top() + barGeom::barHeight / 2;
-        const int eS = laneOf.value(succ.id, 0);
+        const int eS = byId.value(succ.id).lane;
         for (const Dependency &d : succ.deps) {
-            const Action *pred = firstById.value(d.fromId, nullptr);
-            if (!pred) continue;
-            const QRectF pr = l.rectFor(*pred);
+            const auto from = byId.constFind(d.fromId);
+            if (from == byId.cend()) continue;
+            const QRectF pr = l.rectFor(*from->first);
             const double pL = pr.left(), pR = pr.right(), pY = pr.top() + barGeom::barHeight / 2;
-            const int eP = laneOf.value(d.fromId, 0);
+            const int eP = from->lane;
             const bool ss = d.type != DepType::fs;
             const double B = sY > pY ? 1 : -1;
 
