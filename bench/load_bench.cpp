@@ -2,10 +2,10 @@
 // whole window, and one drag step with the repaint of what the window shows.
 
 #include "bench_projects.h"
+#include "process_time.h"
 #include "persistence/storage.h"
 #include "state/app_controller.h"
 #include "ui/app_shell.h"
-#include "ui/canvas_view.h"
 
 #include <QApplication>
 
@@ -45,14 +45,17 @@ void BM_DragStepOnLargeProject(benchmark::State &state) {
     QApplication::processEvents();
     c.select(QStringLiteral("A5000"));
     int i = 0;
+    const double cpu = processSeconds();
+    // The posted paints of every widget that changed, as the user waits for
+    // them; grabbing the canvas after would paint it a second time.
     for (auto _ : state) {
         c.setActionStart(QStringLiteral("A5000"), 10 + (i++ % 200));
         QApplication::processEvents();
-        benchmark::DoNotOptimize(shell.canvas()->grab());
     }
+    reportProcessTime(state, cpu);
 }
 
 } // namespace
 
 BENCHMARK(BM_OpenLargeProjectToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DragStepOnLargeProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepOnLargeProject)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -83,8 +84,9 @@ QPen linePen(const QColor &c, double width) { return QPen(c, width, Qt::SolidLin
 
 // ---- Frame ----
 
-void BarPainter::paint(QPainter &painter, QSizeF size) const {
-    const BarLayout layout(_in.project, size);
+void BarPainter::paint(QPainter &painter, QSizeF size) const { paint(painter, BarLayout(_in.project, size)); }
+
+void BarPainter::paint(QPainter &painter, const BarLayout &layout) const {
     const ViewState &view = _in.project.viewState;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -302,14 +304,17 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
     QPainter &p = f.painter();
     const int laneCount = int(l.lanes().size());
 
-    // Lane index by id (the last action with an id wins) and the first action per id.
-    QHash<QString, int> laneOf;
-    QHash<QString, const Action *> firstById;
-    laneOf.reserve(project.actions.size());
-    firstById.reserve(project.actions.size());
+    // Per id the first action with it, and the lane index of the last one: one lookup per link end.
+    struct End {
+        const Action *first = nullptr;
+        int lane = 0;
+    };
+    QHash<QString, End> byId;
+    byId.reserve(project.actions.size());
     for (const Action &a : project.actions) {
-        laneOf.insert(a.id, l.laneIndexOf(a.layer));
-        if (!firstById.contains(a.id)) firstById.insert(a.id, &a);
+        const int lane = l.laneIndexOf(a.layer);
+        if (const auto it = byId.find(a.id); it != byId.end()) it->lane = lane;
+        else byId.insert(a.id, {&a, lane});
     }
     // The horizontal extent of each lane's bars, for detours around the lanes in between.
     std::vector<double> laneRight(size_t(laneCount), 0.0);
@@ -322,28 +327,29 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
     }
 
     const QString fsLabel = QStringLiteral("FS 顺序");
+    // Chip widths by label: a chart has few distinct labels, and measuring one is shaping it.
+    QHash<QString, double> labelWidths;
+    const QRectF visible = f.visible();
     int k = 0;
     for (const Action &succ : l.ordered()) {
         if (succ.deps.isEmpty()) continue;
         const QRectF sr = l.rectFor(succ);
         const double sL = sr.left(), sR = sr.right(), sY = sr.top() + barGeom::barHeight / 2;
-        const int eS = laneOf.value(succ.id, 0);
+        const int eS = byId.value(succ.id).lane;
         for (const Dependency &d : succ.deps) {
-            const Action *pred = firstById.value(d.fromId, nullptr);
-            if (!pred) continue;
-            const QRectF pr = l.rectFor(*pred);
+            const auto from = byId.constFind(d.fromId);
+            if (from == byId.cend()) continue;
+            const QRectF pr = l.rectFor(*from->first);
             const double pL = pr.left(), pR = pr.right(), pY = pr.top() + barGeom::barHeight / 2;
-            const int eP = laneOf.value(d.fromId, 0);
+            const int eP = from->lane;
             const bool ss = d.type != DepType::fs;
-            const QRgb rgb = ss ? t.depSs : t.depFs;
-            const bool critical = _in.criticalEdges.contains(d.fromId + QStringLiteral("->") + d.toId);
-            const QString label = ss ? QStringLiteral("SS +") + fixedC(d.offsetAngle, 0) + u'°' : fsLabel;
-            const double cw = textSize(p, label, 9.5, 600).width() + look::chipPadding
-                + (critical ? look::chipStarRoom : 0);
             const double B = sY > pY ? 1 : -1;
 
+            // The route, and where the chip goes once its width is known.
             QList<QPointF> path;
-            QPointF tip, dir, chip;
+            QPointF tip, dir;
+            double chipY = 0;
+            std::function<double(double)> chipX;
             if (std::abs(sY - pY) < 1) {
                 const double edge = ss ? pL : pR;
                 double x0 = ss ? edge - look::endGap : edge + look::endGap;
@@ -357,9 +363,11 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
                 path = {{x0, pY}, {x1, pY}};
                 tip = QPointF(x1, pY);
                 dir = QPointF(x1 >= x0 ? 1 : -1, 0);
-                chip = QPointF(std::abs(x1 - x0) >= cw + look::chipFitSameRow ? (x0 + x1) / 2
-                                                                              : x1 + cw / 2 + look::chipBesideTip,
-                               pY - look::chipLift);
+                chipY = pY - look::chipLift;
+                chipX = [x0, x1](double cw) {
+                    return std::abs(x1 - x0) >= cw + look::chipFitSameRow ? (x0 + x1) / 2
+                                                                          : x1 + cw / 2 + look::chipBesideTip;
+                };
             } else {
                 const double tipX = sL + look::tipInset, tipY = sY - look::tipOff * B;
                 tip = QPointF(tipX, tipY);
@@ -368,10 +376,12 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
                     const double startX = ss ? pL + look::startInset : pR - look::startInset;
                     const double midY = (pY + sY) / 2;
                     path = {{startX, pY + look::startOff * B}, {startX, midY}, {tipX, midY}, tip};
-                    chip = QPointF(std::abs(tipX - startX) >= cw + look::chipFitNeighbour
-                                       ? (startX + tipX) / 2
-                                       : tipX + cw / 2 + look::chipBesideTip,
-                                   midY);
+                    chipY = midY;
+                    chipX = [startX, tipX](double cw) {
+                        return std::abs(tipX - startX) >= cw + look::chipFitNeighbour
+                            ? (startX + tipX) / 2
+                            : tipX + cw / 2 + look::chipBesideTip;
+                    };
                 } else {
                     const double x0 = ss ? pL : pR;
                     const double startX = ss ? x0 + look::startInset : x0 - look::startInset;
@@ -386,13 +396,25 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
                         X = std::min({x0, tipX, minLeft}) - look::detourGap - stagger;
                     const double outY = pY + look::detourOut * B, inY = sY - look::detourIn * B;
                     path = {{startX, pY + look::startOff * B}, {startX, outY}, {X, outY}, {X, inY}, {tipX, inY}, tip};
-                    chip = QPointF((X + tipX) / 2, inY - look::chipAboveDetour);
+                    chipY = inY - look::chipAboveDetour;
+                    chipX = [X, tipX](double) { return (X + tipX) / 2; };
                 }
             }
 
             ++k;
             // Off-screen connectors still count for the stagger, but nothing of them is built.
+            // Rows above or below the visible area rule most out before the chip is measured.
             QRectF bounds = QPolygonF(QList<QPointF>(path)).boundingRect();
+            const double reachTop = std::min(bounds.top(), chipY - look::chipHeight / 2) - look::glowWidth;
+            const double reachBottom = std::max(bounds.bottom(), chipY + look::chipHeight / 2) + look::glowWidth;
+            if (reachBottom < visible.top() || reachTop > visible.bottom()) continue;
+            const bool critical = _in.criticalEdges.contains(d.fromId + QStringLiteral("->") + d.toId);
+            const QString label = ss ? QStringLiteral("SS +") + fixedC(d.offsetAngle, 0) + u'°' : fsLabel;
+            auto width = labelWidths.find(label);
+            if (width == labelWidths.end()) width = labelWidths.insert(label, textSize(p, label, 9.5, 600).width());
+            const double cw = *width + look::chipPadding + (critical ? look::chipStarRoom : 0);
+            const QPointF chip(chipX(cw), chipY);
+            const QRgb rgb = ss ? t.depSs : t.depFs;
             bounds |= QRectF(chip.x() - cw / 2, chip.y() - look::chipHeight / 2, cw, look::chipHeight);
             if (!f.isVisible(bounds.adjusted(-look::glowWidth, -look::glowWidth, look::glowWidth, look::glowWidth)))
                 continue;

@@ -35,6 +35,9 @@ public:
     bool shouldRepaint(const BarPainter &) const { return true; }
 
     void paint(QPainter &painter, QSizeF size) const;
+    // The same with a layout built for the painter's project and size, shared
+    // by the strips of one frame.
+    void paint(QPainter &painter, const BarLayout &layout) const;
 
 private:
     void _phaseBand(const ShapeFill &f, const BarLayout &l) const;

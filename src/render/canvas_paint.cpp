@@ -1,5 +1,6 @@
 #include "render/canvas_paint.h"
 
+#include "layout/layout.h"
 #include "render/bar_painter.h"
 #include "render/circular_painter.h"
 #include "render/shape_fill.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <variant>
 #include <vector>
 
 namespace tamsel {
@@ -92,13 +94,22 @@ StripCuts &stripCuts() {
     return cuts;
 }
 
+// The current view's layout, built once for a frame: every strip reads it.
+using ViewLayout = std::variant<BarLayout, CircularLayout>;
+
+ViewLayout layoutFor(QSizeF size, const PaintInput &input) {
+    if (input.project.viewState.mode == ViewMode::circular)
+        return ViewLayout(std::in_place_type<CircularLayout>, input.project, size);
+    return ViewLayout(std::in_place_type<BarLayout>, input.project, size);
+}
+
 // The current view's painter through the view state's zoom and pan.
-void paintView(QPainter &painter, QSizeF size, const PaintInput &input) {
+void paintView(QPainter &painter, const PaintInput &input, const ViewLayout &layout) {
     const ViewState &view = input.project.viewState;
     painter.translate(view.panX, view.panY);
     painter.scale(view.zoom, view.zoom);
-    if (view.mode == ViewMode::circular) CircularPainter(input).paint(painter, size);
-    else BarPainter(input).paint(painter, size);
+    if (const auto *circular = std::get_if<CircularLayout>(&layout)) CircularPainter(input).paint(painter, *circular);
+    else BarPainter(input).paint(painter, std::get<BarLayout>(layout));
 }
 
 } // namespace
@@ -107,7 +118,7 @@ void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input) {
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), size));
     painter.fillRect(QRectF(QPointF(0, 0), size), color(input.tokens.canvasBg));
-    paintView(painter, size, input);
+    paintView(painter, input, layoutFor(size, input));
     painter.restore();
 }
 
@@ -129,6 +140,7 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     const int canvasRows = std::min(rows, int(std::ceil(size.height() * ratio)));
     // An opaque background over every pixel leaves nothing of what was there.
     const bool covered = qAlpha(input.tokens.canvasBg) == 255 && columns == image.width() && canvasRows == rows;
+    const ViewLayout layout = layoutFor(size, input);
     const std::vector<double> cuts = stripCuts().get(strips);
     std::vector<double> seconds(size_t(strips), 0.0);
     // Each thread keeps what it has painted of its strip for the next paint,
@@ -157,7 +169,7 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
                 painter.setClipRect(area);
                 painter.fillRect(area, color(input.tokens.canvasBg));
                 painter.scale(ratio, ratio);
-                paintView(painter, size, input);
+                paintView(painter, input, layout);
             }
             seconds[size_t(k)] = double(clock.nsecsElapsed()) * 1e-9;
         }

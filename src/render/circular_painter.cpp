@@ -201,7 +201,10 @@ struct CircularPainter::Frame {
 CircularPainter::CircularPainter(PaintInput input) : _in(std::move(input)) {}
 
 void CircularPainter::paint(QPainter &painter, QSizeF size) const {
-    const CircularLayout layout(_in.project, size);
+    paint(painter, CircularLayout(_in.project, size));
+}
+
+void CircularPainter::paint(QPainter &painter, const CircularLayout &layout) const {
     bool invertible = false;
     const QTransform toLogical = painter.worldTransform().inverted(&invertible);
     if (!invertible) return;
@@ -301,8 +304,6 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
     const double o = h >= rS ? rS + w / 2 + circularGeom::tipGap : rS - w / 2 - circularGeom::tipGap;
     const QPointF tip = polar(c, o, s);
     const QColor col = color(dep.type == DepType::fs ? _in.tokens.depFs : _in.tokens.depSs);
-    const bool critical = _in.criticalEdges.contains(dep.fromId + QStringLiteral("->") + dep.toId);
-    const double lineWidth = critical ? 1.2 : dep.type == DepType::fs ? 1.0 : 0.9;
     constexpr double glowWidth = 5;
 
     // Out to the routing circle, along it, then in to the successor's ring;
@@ -326,20 +327,26 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
     }
     // A path wholly off the device (a strip of the canvas, say) is not drawn.
     const QRectF near = f.around(glowWidth);
-    if (!path.arcs.isEmpty() || std::any_of(path.runs.cbegin(), path.runs.cend(), [&](const QLineF &run) {
+    const bool routeShows =
+        !path.arcs.isEmpty() || std::any_of(path.runs.cbegin(), path.runs.cend(), [&](const QLineF &run) {
             return near.intersects(QRectF(run.p1(), run.p2()).normalized().adjusted(-1, -1, 1, 1));
-        })) {
+        });
+    constexpr double badgeRadius = 7;
+    const QPointF badge = polar(c, labelR, labelAngle) - QPointF(dial::badgeShift, 0);
+    const bool badgeShows = f.shows(badge, badgeRadius + 1);
+    // Asked only for what shows: the lookup builds a string, for every link in every strip.
+    const bool critical =
+        (routeShows || badgeShows) && _in.criticalEdges.contains(dep.fromId + QStringLiteral("->") + dep.toId);
+    if (routeShows) {
         QList<RoutePen> pens;
         if (critical) pens.append({glowWidth, color(col.rgb(), 0.2)});
-        pens.append({lineWidth, col});
+        pens.append({critical ? 1.2 : dep.type == DepType::fs ? 1.0 : 0.9, col});
         f.fill.strokeRoute(path, pens);
     }
     _arrow(f, tip, direction, col);
     _arcLabel(f, c, [&] { return depLabel(dep); }, col, labelR, labelAngle, 10,
               std::clamp(2 * std::numbers::pi * labelR * 0.9, 40.0, 200.0));
-    constexpr double badgeRadius = 7;
-    if (const QPointF badge = polar(c, labelR, labelAngle) - QPointF(dial::badgeShift, 0);
-        critical && f.shows(badge, badgeRadius + 1)) {
+    if (critical && badgeShows) {
         f.fill.fill(shapes::disc(badge, badgeRadius, f.fill.scale()), color(_in.tokens.critical));
         _text(f, QStringLiteral("★"), badge, color(_in.tokens.onCritical), 9, 700);
     }

@@ -22,6 +22,9 @@ public:
     explicit CircularPainter(PaintInput input);
 
     void paint(QPainter &painter, QSizeF size) const;
+    // The same with a layout built for the painter's project and size, shared
+    // by the strips of one frame.
+    void paint(QPainter &painter, const CircularLayout &layout) const;
 
 private:
     struct Frame;
