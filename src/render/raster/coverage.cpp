@@ -7,46 +7,12 @@ namespace tamsel::raster {
 namespace {
 
 // Adds a piece of an edge that lies across the clip's columns (device
-// pixels), clipped to its rows. Coordinates are then not negative, so
-// truncation is the floor.
+// pixels), clipped to its rows.
 void addPiece(Rows &rows, QPointF a, QPointF b, const QRect &clip) {
-    if (a.y() == b.y()) return;
-    float dir = 1;
-    if (a.y() > b.y()) {
-        std::swap(a, b);
-        dir = -1;
-    }
-    const double top = std::max(a.y(), double(clip.top())), bottom = std::min(b.y(), clip.bottom() + 1.0);
-    if (top >= bottom) return;
-    const double dxdy = (b.x() - a.x()) / (b.y() - a.y());
-    const double left = clip.left(), right = clip.right() + 1.0;
-    const auto xAt = [&](double y) { return std::clamp(a.x() + (y - a.y()) * dxdy, left, right); };
-    double y0 = top, x0 = xAt(top);
-    for (int row = int(top); y0 < bottom; ++row) {
-        const double y1 = std::min(bottom, row + 1.0);
-        const double x1 = xAt(y1);
-        const float dy = float((y1 - y0) * dir);
+    walkEdge(a, b, clip.left(), clip.top(), clip.right() + 1.0, clip.bottom() + 1.0, [&rows](int row, int, int) {
         std::vector<Cell> &cells = rows.at(row);
-        const double lo = std::min(x0, x1), hi = std::max(x0, x1);
-        const int first = int(lo);
-        int last = int(hi);
-        if (last > first && last == hi) --last; // a piece ending on a pixel's edge stays out of it
-        if (first == last) {
-            cells.push_back({first, dy, float(dy * ((x0 + x1) / 2 - first))});
-        } else {
-            // Along a straight piece the height is shared out in proportion to the width.
-            const double perUnit = dy / (hi - lo);
-            double x = lo;
-            for (int i = first; i <= last; ++i) {
-                const double next = std::min(hi, i + 1.0);
-                const double h = (next - x) * perUnit;
-                cells.push_back({i, float(h), float(h * ((x + next) / 2 - i))});
-                x = next;
-            }
-        }
-        y0 = y1;
-        x0 = x1;
-    }
+        return [&cells](int x, float cover, float area) { cells.push_back({x, cover, area}); };
+    });
 }
 
 } // namespace

@@ -27,6 +27,52 @@ struct Cell {
     float area;
 };
 
+// Walks the edge from a to b through the pixels within [left, right] ×
+// [top, bottom] (device pixels, not negative, so truncation is the floor);
+// x outside is clamped onto the sides. For each row it crosses, row(r, first,
+// last) names the columns its piece touches and returns where that piece's
+// cells go: cell(x, cover, area) in the terms of Cell.
+template <typename RowSink>
+void walkEdge(QPointF a, QPointF b, double left, double top, double right, double bottom, RowSink &&row) {
+    if (a.y() == b.y()) return;
+    float dir = 1;
+    if (a.y() > b.y()) {
+        std::swap(a, b);
+        dir = -1;
+    }
+    top = std::max(a.y(), top);
+    bottom = std::min(b.y(), bottom);
+    if (top >= bottom) return;
+    const double dxdy = (b.x() - a.x()) / (b.y() - a.y());
+    const auto xAt = [&](double y) { return std::clamp(a.x() + (y - a.y()) * dxdy, left, right); };
+    double y0 = top, x0 = xAt(top);
+    for (int r = int(top); y0 < bottom; ++r) {
+        const double y1 = std::min(bottom, r + 1.0);
+        const double x1 = xAt(y1);
+        const float dy = float((y1 - y0) * dir);
+        const double lo = std::min(x0, x1), hi = std::max(x0, x1);
+        const int first = int(lo);
+        int last = int(hi);
+        if (last > first && last == hi) --last; // a piece ending on a pixel's edge stays out of it
+        auto &&cell = row(r, first, last);
+        if (first == last) {
+            cell(first, dy, float(dy * ((x0 + x1) / 2 - first)));
+        } else {
+            // Along a straight piece the height is shared out in proportion to the width.
+            const double perUnit = dy / (hi - lo);
+            double x = lo;
+            for (int i = first; i <= last; ++i) {
+                const double next = std::min(hi, i + 1.0);
+                const double h = (next - x) * perUnit;
+                cell(i, float(h), float(h * ((x + next) / 2 - i)));
+                x = next;
+            }
+        }
+        y0 = y1;
+        x0 = x1;
+    }
+}
+
 // Cells of the rows a shape touches, kept between fills: a paint makes thousands of them.
 struct Rows {
     std::vector<std::vector<Cell>> cells;
