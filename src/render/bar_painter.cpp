@@ -78,8 +78,6 @@ constexpr double glowWidth = 5;
 
 } // namespace look
 
-QPen linePen(const QColor &c, double width) { return QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin); }
-
 } // namespace
 
 // ---- Frame ----
@@ -94,7 +92,7 @@ void BarPainter::paint(QPainter &painter, const BarLayout &layout) const {
     const ShapeFill fill(painter);
     if (view.showPhaseBands) _phaseBand(fill, layout);
     if (_in.dropLane && layout.laneIndexOf(*_in.dropLane) >= 0) _dropLaneHighlight(fill, layout);
-    if (view.showRuler) _ruler(painter, layout);
+    if (view.showRuler) _ruler(fill, layout);
     _cycleBoundaries(fill, layout);
     _rows(fill, layout);
     if (view.showDeps) _deps(fill, layout);
@@ -145,26 +143,23 @@ void BarPainter::_dropLaneHighlight(const ShapeFill &f, const BarLayout &l) cons
     f.strokeRoundedRect(r, look::stripeRadius, look::highlightWidth, color(c, 0.8));
 }
 
-void BarPainter::_ruler(QPainter &p, const BarLayout &l) const {
+void BarPainter::_ruler(const ShapeFill &f, const BarLayout &l) const {
     using namespace barGeom;
+    QPainter &p = f.painter();
     const Tokens &t = _in.tokens;
     const UnitSettings &units = _in.project.units;
     const bool percent = units.phaseUnit == PhaseUnit::percent;
 
-    // Opaque lines: Qt draws these directly, without the banding bars need.
-    p.setPen(linePen(color(t.lineStrong), 1));
-    p.drawLine(QPointF(plotLeft, rulerBaseline), QPointF(l.plotRight(), rulerBaseline));
-    QVarLengthArray<QLineF, 25> major, minor;
+    // The baseline with the major ticks, then the minor ticks: 1-unit lines with flat ends.
+    QList<QPolygonF> major{shapes::segment(QPointF(plotLeft, rulerBaseline), QPointF(l.plotRight(), rulerBaseline), 1)};
+    QList<QPolygonF> minor;
     for (int a = 0; a <= 360; a += 15) {
         const double x = l.xFor(a);
-        if (a % 30 == 0)
-            major.append(QLineF(x, rulerBaseline, x, majorTickBottom));
-        else
-            minor.append(QLineF(x, rulerBaseline, x, minorTickBottom));
+        if (a % 30 == 0) major.append(shapes::segment(QPointF(x, rulerBaseline), QPointF(x, majorTickBottom), 1));
+        else minor.append(shapes::segment(QPointF(x, rulerBaseline), QPointF(x, minorTickBottom), 1));
     }
-    p.drawLines(major.data(), int(major.size()));
-    p.setPen(linePen(color(t.line), 1));
-    p.drawLines(minor.data(), int(minor.size()));
+    f.fill(major, color(t.lineStrong));
+    f.fill(minor, color(t.line));
 
     const int timeDecimals = units.timeUnit == TimeUnit::ms ? 0 : 1;
     const double cycleMs = _in.project.cycle.durationMs;
@@ -408,7 +403,7 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
             const double reachTop = std::min(bounds.top(), chipY - look::chipHeight / 2) - look::glowWidth;
             const double reachBottom = std::max(bounds.bottom(), chipY + look::chipHeight / 2) + look::glowWidth;
             if (reachBottom < visible.top() || reachTop > visible.bottom()) continue;
-            const bool critical = _in.criticalEdges.contains(d.fromId + QStringLiteral("->") + d.toId);
+            const bool critical = _in.criticalEdge(d.fromId, d.toId);
             const QString label = ss ? QStringLiteral("SS +") + fixedC(d.offsetAngle, 0) + u'°' : fsLabel;
             auto width = labelWidths.find(label);
             if (width == labelWidths.end()) width = labelWidths.insert(label, textSize(p, label, 9.5, 600).width());
@@ -421,19 +416,16 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
             if (critical)
                 f.fill(shapes::polylineStroke(path, look::glowWidth, f.scale()), color(rgb, 0.18));
             f.fill(shapes::polylineStroke(path, critical ? 1.1 : 0.85, f.scale()), color(rgb, 0.95));
-            _arrow(p, tip, dir, color(rgb));
+            _arrow(f, tip, dir, color(rgb));
             _chip(f, chip, label, cw, color(rgb), critical);
         }
     }
 }
 
-void BarPainter::_arrow(QPainter &p, QPointF tip, QPointF direction, const QColor &c) const {
+void BarPainter::_arrow(const ShapeFill &f, QPointF tip, QPointF direction, const QColor &c) {
     const QPointF base = tip - look::arrowLength * direction;
     const QPointF side = QPointF(-direction.y(), direction.x()) * look::arrowHalfWidth;
-    const QPointF tri[] = {tip, base + side, base - side};
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawPolygon(tri, 3);
+    f.fill(QPolygonF{tip, base + side, base - side}, c);
 }
 
 void BarPainter::_chip(const ShapeFill &f, QPointF center, const QString &text, double width, const QColor &c,

@@ -42,7 +42,7 @@ public:
 private:
     void _phaseBand(const ShapeFill &f, const BarLayout &l) const;
     void _dropLaneHighlight(const ShapeFill &f, const BarLayout &l) const;
-    void _ruler(QPainter &p, const BarLayout &l) const;
+    void _ruler(const ShapeFill &f, const BarLayout &l) const;
     void _cycleBoundaries(const ShapeFill &f, const BarLayout &l) const;
     void _rows(const ShapeFill &f, const BarLayout &l) const;
     void _laneHeader(const ShapeFill &f, int index, const QList<Action> &actions, double y) const;
@@ -51,7 +51,7 @@ private:
 
     // Dependency connectors, drawn over the rows.
     void _deps(const ShapeFill &f, const BarLayout &l) const;
-    void _arrow(QPainter &p, QPointF tip, QPointF direction, const QColor &color) const;
+    static void _arrow(const ShapeFill &f, QPointF tip, QPointF direction, const QColor &color);
     void _chip(const ShapeFill &f, QPointF center, const QString &text, double width, const QColor &color,
                bool critical) const;
 

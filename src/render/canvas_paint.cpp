@@ -3,6 +3,7 @@
 #include "layout/layout.h"
 #include "render/bar_painter.h"
 #include "render/circular_painter.h"
+#include "render/frame_tiles.h"
 #include "render/shape_fill.h"
 
 #include <QElapsedTimer>
@@ -89,6 +90,13 @@ int helperIndex() {
     return own;
 }
 
+// The first pixel row of the strip starting at the fraction cut of the
+// image's rows: on a boundary of the frame's tiles.
+int tileRow(int rows, double cut) {
+    if (cut >= 1) return rows;
+    return std::min(rows, int(std::lround(rows * cut / FrameTiles::kRows)) * FrameTiles::kRows);
+}
+
 StripCuts &stripCuts() {
     static StripCuts cuts;
     return cuts;
@@ -122,7 +130,7 @@ void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input) {
     painter.restore();
 }
 
-void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
+void paintCanvas(QImage &image, QSizeF size, const PaintInput &input, FrameTiles *tiles) {
     if (image.isNull()) return;
     uchar *const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
@@ -140,6 +148,13 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     const int canvasRows = std::min(rows, int(std::ceil(size.height() * ratio)));
     // An opaque background over every pixel leaves nothing of what was there.
     const bool covered = qAlpha(input.tokens.canvasBg) == 255 && columns == image.width() && canvasRows == rows;
+    // Painting over the last frame: the shapes are recorded first, and
+    // only the tiles they changed are painted.
+    const ViewState &view = input.project.viewState;
+    const quint64 frame = (Fingerprint() << QColor::fromRgba(input.tokens.canvasBg) << size.width() << size.height()
+                           << ratio << double(format) << double(quintptr(bits)) << view.zoom << view.panX << view.panY)
+                              .value();
+    const bool over = tiles && covered && tiles->begin(frame, image.size());
     const ViewLayout layout = layoutFor(size, input);
     const std::vector<double> cuts = stripCuts().get(strips);
     std::vector<double> seconds(size_t(strips), 0.0);
@@ -154,8 +169,8 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
             if (claimed[size_t(k)].test_and_set()) continue;
             QElapsedTimer clock;
             clock.start();
-            const int top = int(std::lround(rows * cuts[size_t(k)]));
-            const int bottom = int(std::lround(rows * cuts[size_t(k) + 1]));
+            const int top = tileRow(rows, cuts[size_t(k)]);
+            const int bottom = tileRow(rows, cuts[size_t(k) + 1]);
             if (!covered) QImage(bits + top * stride, image.width(), bottom - top, stride, format).fill(Qt::transparent);
             // The whole image, clipped to the strip's rows: shapes keep their
             // place in device pixels from strip to strip and paint to paint.
@@ -166,10 +181,27 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
                 QPainter painter(&whole);
                 painter.setRenderHint(QPainter::Antialiasing);
                 const QRect area(0, top, columns, end - top);
-                painter.setClipRect(area);
-                painter.fillRect(area, color(input.tokens.canvasBg));
-                painter.scale(ratio, ratio);
-                paintView(painter, input, layout);
+                const auto view = [&] {
+                    painter.save();
+                    painter.setClipRect(area);
+                    painter.scale(ratio, ratio);
+                    paintView(painter, input, layout);
+                    painter.restore();
+                };
+                if (!over) {
+                    painter.fillRect(area, color(input.tokens.canvasBg));
+                    view();
+                } else {
+                    ShapeRecording shapes;
+                    {
+                        const ShapeRecording::Use use(shapes);
+                        view();
+                    }
+                    for (const QRect &changed : tiles->changed(shapes, area)) {
+                        painter.fillRect(changed, color(input.tokens.canvasBg));
+                        shapes.replay(painter, changed);
+                    }
+                }
             }
             seconds[size_t(k)] = double(clock.nsecsElapsed()) * 1e-9;
         }
@@ -186,7 +218,9 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input) {
     }
     paintStrips(0, others.empty() ? strips : 1);
     for (std::future<void> &f : others) f.get();
-    if (strips > 1) stripCuts().took(cuts, seconds);
+    if (over) tiles->end();
+    // Strips painted in part tell nothing of where the work lies.
+    else if (strips > 1) stripCuts().took(cuts, seconds);
 }
 
 QImage renderCanvas(QSizeF size, const PaintInput &input, double pixelRatio) {

@@ -9,6 +9,8 @@ class QPainter;
 
 namespace tamsel {
 
+class FrameTiles;
+
 // The canvas as the user sees it: canvasBg, then the current view's painter
 // through the view state's zoom and pan, clipped to the canvas.
 void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input);
@@ -18,8 +20,9 @@ void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input);
 // cut into strips of rows painted at the same time on the machine's cores,
 // each by a painter of its own that leaves out what its strip cannot show;
 // the strips meet on whole pixel rows. Used by the canvas widget and by the
-// headless PNG export alike.
-void paintCanvas(QImage &image, QSizeF size, const PaintInput &input);
+// headless PNG export alike. Given the tiles kept from the last paint into
+// the same image, only the tiles where something changed are painted again.
+void paintCanvas(QImage &image, QSizeF size, const PaintInput &input, FrameTiles *tiles = nullptr);
 
 // The canvas rendered at a pixel ratio: the image is ceil(size × ratio) pixels.
 QImage renderCanvas(QSizeF size, const PaintInput &input, double pixelRatio);

@@ -81,6 +81,12 @@ double distanceTo(const QRectF &rect, QPointF p) {
 Spans visibleSpans(QPointF c, double r, double a0, double a1, const QRectF &rect) {
     // More than a whole turn covers nothing more (and a huge one would never end).
     const double lo = std::min(a0, a1), hi = std::min(std::max(a0, a1), lo + 360);
+    // An arc wholly inside is one piece, which no side can cut.
+    if (std::isfinite(lo) && std::isfinite(hi) && hi > lo) {
+        const QRectF b = shapes::arcBounds(c, r, lo, hi);
+        if (rect.left() < b.left() && b.right() < rect.right() && rect.top() < b.top() && b.bottom() < rect.bottom())
+            return a1 < a0 ? Spans{{hi, lo}} : Spans{{lo, hi}};
+    }
     QList<double> cuts{lo, hi};
     const auto cut = [&](double a) {
         for (double x = a + 360 * std::ceil((lo - a) / 360); x < hi; x += 360)
@@ -334,9 +340,8 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
     constexpr double badgeRadius = 7;
     const QPointF badge = polar(c, labelR, labelAngle) - QPointF(dial::badgeShift, 0);
     const bool badgeShows = f.shows(badge, badgeRadius + 1);
-    // Asked only for what shows: the lookup builds a string, for every link in every strip.
-    const bool critical =
-        (routeShows || badgeShows) && _in.criticalEdges.contains(dep.fromId + QStringLiteral("->") + dep.toId);
+    // Asked only for what shows: the lookup hashes a string, for every link in every strip.
+    const bool critical = (routeShows || badgeShows) && _in.criticalEdge(dep.fromId, dep.toId);
     if (routeShows) {
         QList<RoutePen> pens;
         if (critical) pens.append({glowWidth, color(col.rgb(), 0.2)});
@@ -442,11 +447,11 @@ void CircularPainter::_arcLabel(const Frame &f, QPointF c, const Text &text, con
     // Upright on the lower half: turned half a turn so it reads counter-clockwise there.
     const double m = mod360(angle);
     const bool flipped = m > 90 && m < 270;
-    f.painter.save();
-    f.painter.translate(p);
-    f.painter.rotate(angle + (flipped ? 180 : 0));
+    // Turned by hand: saving the whole painter state costs more than the label.
+    const QTransform before = f.painter.worldTransform();
+    f.painter.setWorldTransform(QTransform(before).translate(p.x(), p.y()).rotate(angle + (flipped ? 180 : 0)));
     fillText(f.fill, elided(f.painter, text(), size, 700, maxWidth), {0, 0}, color, size, 700, TextAlign::center);
-    f.painter.restore();
+    f.painter.setWorldTransform(before);
 }
 
 void CircularPainter::_dashed(const Frame &f, QPointF from, QPointF to, const QColor &color, double dash) const {

@@ -19,6 +19,15 @@ struct PaintInput {
     std::optional<double> guideAngle; // the snapped angle of the edge being dragged
     std::optional<int> dropLane;      // bar view: the lane a dragged action would move to
     bool dropAllowed = true;
+
+    // Whether the link from one action to another is on the critical chain.
+    bool criticalEdge(const QString &fromId, const QString &toId) const {
+        // Asked for every link in every frame: the key is built in room kept for it.
+        static thread_local QString key;
+        key.clear();
+        key.append(fromId).append(QLatin1String("->")).append(toId);
+        return criticalEdges.contains(key);
+    }
 };
 
 } // namespace tamsel

@@ -30,6 +30,9 @@ struct Shaped {
     double height = 0;     // line height of the font
     double baseline = 0;   // where a centred line puts its baseline, below the top
     double runBaseline = 0; // where the runs have it
+    // The bounds of the glyph outlines at the last flattening level asked for.
+    mutable QRectF box;
+    mutable int boxLevel = -1;
 };
 
 struct Key {
@@ -91,7 +94,11 @@ struct Cache {
     QList<QPolygonF> contours; // of the text being filled
 };
 
-constexpr qsizetype kCacheLimit = 8192;
+// Texts kept: enough for every label of a chart of ten thousand actions,
+// which would otherwise be shaped anew in every frame. Glyph outlines are
+// far fewer.
+constexpr qsizetype kTextLimit = 1 << 15;
+constexpr qsizetype kOutlineLimit = 8192;
 
 Cache &cache() {
     // Glyph runs hold font engines of the application that shaped them; when
@@ -101,8 +108,8 @@ Cache &cache() {
         c = new Cache;
         c->app = QCoreApplication::instance();
     }
-    if (c->shaped.size() > kCacheLimit) c->shaped.clear();
-    if (c->elided.size() > kCacheLimit) c->elided.clear();
+    if (c->shaped.size() > kTextLimit) c->shaped.clear();
+    if (c->elided.size() > kTextLimit) c->elided.clear();
     return *c;
 }
 
@@ -175,7 +182,7 @@ const Shaped &shapedLine(const QPainter &painter, const QString &text, double pi
 const Outline &glyphOutline(Cache &c, const QRawFont &font, quint32 glyph, int level) {
     const GlyphKey key{font, glyph, level};
     if (const auto it = c.outlines.constFind(key); it != c.outlines.cend()) return *it;
-    if (c.outlines.size() > kCacheLimit) c.outlines.clear();
+    if (c.outlines.size() > kOutlineLimit) c.outlines.clear();
     // Taken at a large size and scaled down: at the text's own size the
     // outline is rounded to 1/64 pixel in a way that depends on what the
     // font's shared face drew last, which would make one label differ from
@@ -247,13 +254,25 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
     }
     // Text wholly beyond the pixels this fill may change (another strip of
     // the canvas) costs no more than its bounds.
-    QRectF box;
-    for (const QGlyphRun &run : s.runs) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> indexes = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < indexes.size(); ++i)
-            box |= glyphOutline(c, font, indexes[i], level).bounds.translated(positions[i]);
+    if (s.boxLevel != level) {
+        QRectF box;
+        for (const QGlyphRun &run : s.runs) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size(); ++i)
+                box |= glyphOutline(c, font, indexes[i], level).bounds.translated(positions[i]);
+        }
+        s.box = box;
+        s.boxLevel = level;
+    }
+    const QRectF &box = s.box;
+    if (fill.recording()) {
+        fill.record(box.translated(origin), 0,
+                    Fingerprint() << 7 << QStringView(key.text) << key.pixelSize << double(key.weight) << double(key.dpi)
+                                  << key.width << double(key.maxLines) << double(key.unshaped) << origin << color,
+                    [key, s, origin, color](const ShapeFill &f) { fillRuns(cache(), f, key, s, origin, color); });
+        return;
     }
     if (!fill.reaches(t.mapRect(box.translated(origin)).adjusted(-1, -1, 1, 1))) return;
     // Rasterised once for the fraction of a pixel nearest the text's start,

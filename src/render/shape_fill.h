@@ -11,8 +11,11 @@
 #include <QRect>
 #include <QRectF>
 
+#include <QTransform>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -75,6 +78,61 @@ public:
 private:
     friend class ShapeFill;
     std::unique_ptr<raster::Store> _store;
+};
+
+// A digest of all that decides the pixels of a shape, taken in order.
+class Fingerprint {
+public:
+    Fingerprint &operator<<(double v);
+    Fingerprint &operator<<(const QColor &c);
+    Fingerprint &operator<<(QPointF p) { return *this << p.x() << p.y(); }
+    Fingerprint &operator<<(const QRectF &r) { return *this << r.x() << r.y() << r.width() << r.height(); }
+    Fingerprint &operator<<(const QPolygonF &polygon);
+    Fingerprint &operator<<(QStringView text);
+    Fingerprint &add(quint64 word);
+    quint64 value() const { return _h; }
+
+private:
+    quint64 _h = 0x243f6a8885a308d3u;
+};
+
+class ShapeFill;
+
+// The shapes of a painting, recorded instead of filled while the recording
+// is the thread's current one, each with the device pixels it may change
+// and a fingerprint of what decides them: a frame painted again over the
+// last one repaints only where the fingerprints differ.
+class ShapeRecording {
+public:
+    struct Shape {
+        QRect device; // the pixels it may change
+        quint64 fingerprint;
+        QTransform transform; // the painter's, to the device
+        QTransform fillTransform; // the painter's when the ShapeFill was made
+        std::function<void(const ShapeFill &)> fill;
+    };
+
+    const std::vector<Shape> &shapes() const { return _shapes; }
+    void add(Shape shape) { _shapes.push_back(std::move(shape)); }
+    // Fills, in order, the shapes that reach the clip (device pixels), within it.
+    void replay(QPainter &painter, const QRect &clip) const;
+
+    // The recording ShapeFills on this thread record into, or null.
+    static ShapeRecording *current();
+    // Makes a recording the thread's current one while it lives.
+    class Use {
+    public:
+        explicit Use(ShapeRecording &recording);
+        ~Use();
+        Use(const Use &) = delete;
+        Use &operator=(const Use &) = delete;
+
+    private:
+        ShapeRecording *_previous;
+    };
+
+private:
+    std::vector<Shape> _shapes;
 };
 
 // A ring about a centre from radius inner to outer; a disc when inner is 0.
@@ -156,6 +214,13 @@ public:
     // distance to the nearest piece, one pass for all the pens.
     void strokeRoute(const Route &route, const QList<RoutePen> &pens) const;
 
+    // Whether shapes are recorded instead of filled: a recording was current when made.
+    bool recording() const { return _recording; }
+    // Records the shape that fill draws, which lies within bounds (in the
+    // painter's coordinates) grown by reach logical units, under what with
+    // the painter's transform added; only while recording.
+    void record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill) const;
+
     // Whether fills go straight into an image's pixels, where masks can be blended.
     bool direct() const;
     // Whether a fill over the device rectangle may change a pixel; only when direct.
@@ -190,6 +255,7 @@ private:
 
     QPainter &_p;
     RasterCache &_cache;
+    ShapeRecording *_recording;
     raster::Store &_store;
     uchar *_bits = nullptr; // the image's pixels, written directly when set
     qsizetype _stride = 0;
@@ -199,6 +265,7 @@ private:
     QRect _clip;              // the device pixels a fill may change
     QRectF _visible;
     double _scale = 1;
+    QTransform _made; // the painter's transform to the device when made
 };
 
 // Shapes as single polygons for ShapeFill, curves flattened to a tenth of a
@@ -219,6 +286,8 @@ QPolygonF segment(QPointF a, QPointF b, double width);
 // from angle a0 to a1 (degrees, 0° at twelve o'clock, clockwise; either
 // way round), its ends round or flat.
 QPolygonF arcBand(QPointF c, double r, double a0, double a1, double width, bool roundCaps, double scale);
+// The smallest rectangle holding the arc (its centre line).
+QRectF arcBounds(QPointF c, double r, double a0, double a1);
 } // namespace shapes
 
 } // namespace tamsel

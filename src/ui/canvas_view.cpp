@@ -46,7 +46,7 @@ void CanvasView::paintEvent(QPaintEvent *) {
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     if (_frame.size() != pixels) _frame = QImage(pixels, QImage::Format_RGB32);
     _frame.setDevicePixelRatio(ratio);
-    paintCanvas(_frame, size(), paintInput());
+    paintCanvas(_frame, size(), paintInput(), &_tiles);
     QPainter(this).drawImage(QPointF(0, 0), _frame);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/frame_tiles.h"
 #include "render/paint_input.h"
 #include "state/canvas_gestures.h"
 
@@ -52,6 +53,7 @@ private:
     QPointF _lastPos;                // where the pointer was at the previous drag event
     bool _resizeCursor = false;
     QImage _frame; // the last picture painted, at the device's pixel ratio
+    FrameTiles _tiles; // of _frame, to paint only what changed
 };
 
 } // namespace tamsel

@@ -1,4 +1,5 @@
 #include "render/canvas_paint.h"
+#include "render/frame_tiles.h"
 #include "render/shape_fill.h"
 
 #include "state/critical_chain.h"
@@ -79,11 +80,11 @@ TEST(CanvasPaint, FillsEveryPixelAtFractionalPixelRatios) {
         }
 }
 
-TEST(CanvasPaint, RepaintsAfterEditsMatchAFreshPaint) {
-    // Shapes painted again where they were are blended from what the
-    // painting threads kept: after each edit the canvas must be what a
-    // painter with an empty cache makes of it.
-    const PaintInput base = busyChart();
+namespace {
+
+// The busy chart through a series of edits and view changes, and back.
+QList<std::pair<const char *, PaintInput>> editSteps(ViewMode mode) {
+    const PaintInput base = busyChart(mode);
     const auto edited = [&](auto change) {
         PaintInput input = base;
         ActionList actions = input.project.actions;
@@ -92,10 +93,15 @@ TEST(CanvasPaint, RepaintsAfterEditsMatchAFreshPaint) {
         input.project = input.project.copyWith({.actions = actions, .viewState = view});
         return input;
     };
-    const QList<std::pair<const char *, PaintInput>> steps{
+    return {
         {"first paint", base},
         {"moved", edited([](ActionList &a, ViewState &, PaintInput &) {
              a.replace(4, a[4].copyWith({.startAngle = a[4].startAngle + 10}));
+         })},
+        {"dragged with its guide", edited([](ActionList &a, ViewState &, PaintInput &in) {
+             a.replace(4, a[4].copyWith({.startAngle = a[4].startAngle + 11}));
+             in.guideAngle = a[4].startAngle;
+             in.dropLane = 3;
          })},
         {"recoloured", edited([](ActionList &a, ViewState &, PaintInput &) {
              a.replace(6, a[6].copyWith({.color = 0xFF102030}));
@@ -109,13 +115,46 @@ TEST(CanvasPaint, RepaintsAfterEditsMatchAFreshPaint) {
         {"zoomed and panned", edited([](ActionList &, ViewState &v, PaintInput &) {
              v = v.copyWith({.zoom = 1.25, .panX = 17.3, .panY = -8.6});
          })},
+        {"zoomed, moved", edited([](ActionList &a, ViewState &v, PaintInput &) {
+             v = v.copyWith({.zoom = 1.25, .panX = 17.3, .panY = -8.6});
+             a.replace(40, a[40].copyWith({.durationAngle = 77}));
+         })},
+        {"zoomed, removed", edited([](ActionList &a, ViewState &v, PaintInput &) {
+             v = v.copyWith({.zoom = 1.25, .panX = 17.3, .panY = -8.6});
+             a.removeAt(40);
+         })},
         {"as at first", base},
     };
-    for (const auto &[what, input] : steps) {
+}
+
+} // namespace
+
+TEST(CanvasPaint, RepaintsAfterEditsMatchAFreshPaint) {
+    // Shapes painted again where they were are blended from what the
+    // painting threads kept: after each edit the canvas must be what a
+    // painter with an empty cache makes of it.
+    for (const auto &[what, input] : editSteps(ViewMode::circular)) {
         const QImage repainted = renderCanvas(kSize, input, 1);
         RasterCache empty;
         const RasterCache::Use use(empty);
         EXPECT_LE(worstDifference(repainted, onePainter(input)), 1) << what;
+    }
+}
+
+TEST(CanvasPaint, PaintingOverTheLastFrameMatchesAWholePaint) {
+    // The canvas widget paints each frame over the last one, only the tiles
+    // that changed: every frame must be the one painted whole, pixel for
+    // pixel, also when the same step is painted twice.
+    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular}) {
+        QImage over(kSize.toSize(), QImage::Format_RGB32);
+        FrameTiles tiles;
+        for (const auto &[what, input] : editSteps(mode))
+            for (int twice = 0; twice < 2; ++twice) {
+                paintCanvas(over, kSize, input, &tiles);
+                QImage whole(kSize.toSize(), QImage::Format_RGB32);
+                paintCanvas(whole, kSize, input);
+                EXPECT_TRUE(over == whole) << int(mode) << " " << what << " " << twice;
+            }
     }
 }
 

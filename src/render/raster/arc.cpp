@@ -20,6 +20,12 @@ using namespace raster;
 
 void ShapeFill::fillArc(QPointF c, double r, double a0, double a1, double width, bool roundCaps,
                         const QColor &color) const {
+    if (_recording) {
+        record(shapes::arcBounds(c, r, a0, a1), width / 2,
+               Fingerprint() << 4 << c << r << a0 << a1 << width << double(roundCaps) << color,
+               [=](const ShapeFill &f) { f.fillArc(c, r, a0, a1, width, roundCaps, color); });
+        return;
+    }
     if (!_arc(c, r, a0, a1, width, roundCaps, color))
         fill(shapes::arcBand(c, r, a0, a1, width, roundCaps, _scale), color);
 }

@@ -16,10 +16,20 @@ namespace tamsel {
 using namespace raster;
 
 void ShapeFill::fillRoundedRect(const QRectF &rect, double radius, const QColor &color) const {
+    if (_recording) {
+        record(rect.normalized(), 0, Fingerprint() << 2 << rect << radius << color,
+               [=](const ShapeFill &f) { f.fillRoundedRect(rect, radius, color); });
+        return;
+    }
     if (!_roundedRect(rect, radius, 0, color)) fill(shapes::roundedRect(rect, radius, _scale), color);
 }
 
 void ShapeFill::strokeRoundedRect(const QRectF &rect, double radius, double width, const QColor &color) const {
+    if (_recording) {
+        record(rect.normalized(), width / 2, Fingerprint() << 3 << rect << radius << width << color,
+               [=](const ShapeFill &f) { f.strokeRoundedRect(rect, radius, width, color); });
+        return;
+    }
     if (!_roundedRect(rect, radius, width, color)) fill(shapes::roundedOutline(rect, radius, width, _scale), color);
 }
 bool ShapeFill::_roundedRect(const QRectF &rect, double radius, double width, const QColor &color) const {

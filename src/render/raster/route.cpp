@@ -21,6 +21,26 @@ namespace tamsel {
 using namespace raster;
 
 void ShapeFill::strokeRoute(const Route &route, const QList<RoutePen> &pens) const {
+    if (_recording) {
+        QRectF bounds;
+        double reach = 0;
+        Fingerprint what;
+        what << 6;
+        for (const QLineF &run : route.runs) {
+            bounds |= QRectF(run.p1(), run.p2()).normalized();
+            what << run.p1() << run.p2();
+        }
+        for (const Route::Arc &a : route.arcs) {
+            bounds |= shapes::arcBounds(a.center, a.radius, a.a0, a.a1);
+            what << a.center << a.radius << a.a0 << a.a1;
+        }
+        for (const RoutePen &pen : pens) {
+            reach = std::max(reach, std::abs(pen.width) / 2);
+            what << pen.width << pen.color;
+        }
+        record(bounds, reach, what, [route, pens](const ShapeFill &f) { f.strokeRoute(route, pens); });
+        return;
+    }
     if (_route(route, pens)) return;
     for (const RoutePen &pen : pens) {
         QList<QPolygonF> parts;

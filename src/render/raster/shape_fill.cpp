@@ -20,9 +20,10 @@ namespace tamsel {
 
 using namespace raster;
 
-ShapeFill::ShapeFill(QPainter &painter, RasterCache &cache) : _p(painter), _cache(cache), _store(*cache._store) {
+ShapeFill::ShapeFill(QPainter &painter, RasterCache &cache) : _p(painter), _cache(cache), _recording(ShapeRecording::current()), _store(*cache._store) {
     constexpr double huge = 1e9;
     const QTransform t = painter.deviceTransform();
+    _made = t;
     _scale = t.type() <= QTransform::TxScale ? std::abs(t.m22()) : std::sqrt(std::abs(t.determinant()));
     if (!(_scale > 0)) _scale = 1;
     QPaintDevice *d = painter.device();
@@ -140,6 +141,18 @@ void ShapeFill::fill(const QList<QPolygonF> &contours, const QColor &color, Qt::
 
 void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const {
     if (color.alpha() == 0) return;
+    if (_recording) {
+        QList<QPolygonF> shape(contours, contours + count);
+        QRectF bounds;
+        Fingerprint what;
+        what << 1 << color << double(rule);
+        for (const QPolygonF &contour : shape) {
+            bounds |= contour.boundingRect();
+            what << contour;
+        }
+        record(bounds, 0, what, [shape, color, rule](const ShapeFill &f) { f.fill(shape, color, rule); });
+        return;
+    }
     if (!direct()) {
         for (qsizetype k = 0; k < count; ++k)
             if (!std::all_of(contours[k].cbegin(), contours[k].cend(), finite)) return;

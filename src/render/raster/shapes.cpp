@@ -1,6 +1,7 @@
 #include "render/shape_fill.h"
 
 #include "layout/layout.h"
+#include "render/raster/pixels.h"
 
 #include <algorithm>
 #include <array>
@@ -188,6 +189,24 @@ QPolygonF arcBand(QPointF c, double r, double a0, double a1, double width, bool 
     for (qsizetype i = inner.size() - 1; i >= 0; --i) outer.append(inner[i]);
     if (roundCaps) appendHalfTurn(outer, polar(c, r, lo), h, -outward(lo), -along(lo), capSegments);
     return outer;
+}
+
+QRectF arcBounds(QPointF c, double r, double a0, double a1) {
+    const double lo = std::min(a0, a1), hi = std::min(std::max(a0, a1), lo + 360);
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return {};
+    const double R = std::abs(r);
+    if (hi - lo >= 360 || std::abs(lo) > 1e9) return QRectF(c.x() - R, c.y() - R, 2 * R, 2 * R);
+    double left = raster::inf, right = -raster::inf, top = raster::inf, bottom = -raster::inf;
+    const auto add = [&](double a) {
+        const QPointF p = polar(c, r, a);
+        left = std::min(left, p.x()), right = std::max(right, p.x());
+        top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+    };
+    add(lo);
+    add(hi);
+    // The circle's outermost points, at whole quarter turns, where the arc passes them.
+    for (double k = std::ceil(lo / 90); k * 90 < hi && k * 90 < lo + 360; ++k) add(k * 90);
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
 } // namespace shapes

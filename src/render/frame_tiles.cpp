@@ -1,0 +1,75 @@
+#include "render/frame_tiles.h"
+
+#include "render/shape_fill.h"
+
+#include <algorithm>
+
+namespace tamsel {
+
+bool FrameTiles::begin(quint64 frame, QSize pixels) {
+    if (frame == _frame && pixels == _pixels) return true;
+    _frame = frame;
+    _pixels = pixels;
+    _known = false;
+    _columns = (pixels.width() + kColumns - 1) / kColumns;
+    _tiles.assign(size_t(_columns) * size_t((pixels.height() + kRows - 1) / kRows), 0);
+    return false;
+}
+
+QList<QRect> FrameTiles::changed(const ShapeRecording &recording, const QRect &area) {
+    QList<QRect> out;
+    const QRect image(QPoint(0, 0), _pixels);
+    const QRect within = area & image;
+    if (within.isEmpty()) return out;
+    const int top = within.top() / kRows, rows = within.bottom() / kRows + 1 - top;
+    const int left = within.left() / kColumns, right = within.right() / kColumns;
+    std::vector<Fingerprint> now(size_t(rows) * size_t(_columns), Fingerprint().add(_frame));
+    for (const ShapeRecording::Shape &shape : recording.shapes()) {
+        const QRect d = shape.device & within;
+        if (d.isEmpty()) continue;
+        for (int y = d.top() / kRows; y <= d.bottom() / kRows; ++y) {
+            Fingerprint *row = now.data() + size_t(y - top) * size_t(_columns);
+            for (int x = d.left() / kColumns; x <= d.right() / kColumns; ++x) row[x].add(shape.fingerprint);
+        }
+    }
+    // Runs of changed tiles along each row, a lone unchanged tile taken in;
+    // a run just below one of the same columns lengthens it.
+    QList<QRect> open; // in tiles, reaching the row before
+    std::vector<bool> dirty(size_t(_columns), false);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = left; x <= right; ++x) {
+            quint64 &kept = _tiles[size_t(top + y) * size_t(_columns) + size_t(x)];
+            const quint64 fingerprint = now[size_t(y) * size_t(_columns) + size_t(x)].value();
+            dirty[size_t(x)] = !_known || kept != fingerprint;
+            kept = fingerprint;
+        }
+        QList<QRect> next;
+        for (int x = left; x <= right;) {
+            if (!dirty[size_t(x)]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end + 1 <= right && (dirty[size_t(end + 1)] || (end + 2 <= right && dirty[size_t(end + 2)])))
+                ++end;
+            const auto same = std::find_if(open.begin(), open.end(), [&](const QRect &r) {
+                return r.left() == x && r.right() == end;
+            });
+            if (same != open.end()) {
+                next.append(same->adjusted(0, 0, 0, 1));
+                open.erase(same);
+            } else {
+                next.append(QRect(x, top + y, end - x + 1, 1));
+            }
+            x = end + 1;
+        }
+        out += open;
+        open = next;
+    }
+    out += open;
+    for (QRect &r : out)
+        r = QRect(r.left() * kColumns, r.top() * kRows, r.width() * kColumns, r.height() * kRows) & within;
+    return out;
+}
+
+} // namespace tamsel
