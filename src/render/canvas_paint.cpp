@@ -130,8 +130,8 @@ void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input) {
     painter.restore();
 }
 
-void paintCanvas(QImage &image, QSizeF size, const PaintInput &input, FrameTiles *tiles) {
-    if (image.isNull()) return;
+QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, FrameTiles *tiles) {
+    if (image.isNull()) return {};
     uchar *const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const double ratio = image.devicePixelRatio();
@@ -158,6 +158,7 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input, FrameTiles
     const ViewLayout layout = layoutFor(size, input);
     const std::vector<double> cuts = stripCuts().get(strips);
     std::vector<double> seconds(size_t(strips), 0.0);
+    std::vector<QList<QRect>> painted(static_cast<size_t>(strips));
     // Each thread keeps what it has painted of its strip for the next paint,
     // so it takes the same strip each time. The caller paints the first
     // strip only, so that a helper slow to start does not lose its strip to
@@ -172,6 +173,7 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input, FrameTiles
             const int top = tileRow(rows, cuts[size_t(k)]);
             const int bottom = tileRow(rows, cuts[size_t(k) + 1]);
             if (!covered) QImage(bits + top * stride, image.width(), bottom - top, stride, format).fill(Qt::transparent);
+            if (!over && bottom > top) painted[size_t(k)] = {QRect(0, top, image.width(), bottom - top)};
             // The whole image, clipped to the strip's rows: shapes keep their
             // place in device pixels from strip to strip and paint to paint.
             // The clip and the background are set in device pixels, the
@@ -197,7 +199,8 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input, FrameTiles
                         const ShapeRecording::Use use(shapes);
                         view();
                     }
-                    for (const QRect &changed : tiles->changed(shapes, area)) {
+                    painted[size_t(k)] = tiles->changed(shapes, area);
+                    for (const QRect &changed : painted[size_t(k)]) {
                         painter.fillRect(changed, color(input.tokens.canvasBg));
                         shapes.replay(painter, changed);
                     }
@@ -221,6 +224,9 @@ void paintCanvas(QImage &image, QSizeF size, const PaintInput &input, FrameTiles
     if (over) tiles->end();
     // Strips painted in part tell nothing of where the work lies.
     else if (strips > 1) stripCuts().took(cuts, seconds);
+    QList<QRect> out;
+    for (const QList<QRect> &p : painted) out += p;
+    return out;
 }
 
 QImage renderCanvas(QSizeF size, const PaintInput &input, double pixelRatio) {

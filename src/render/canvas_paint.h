@@ -3,6 +3,8 @@
 #include "render/paint_input.h"
 
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QSizeF>
 
 class QPainter;
@@ -22,7 +24,8 @@ void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input);
 // the strips meet on whole pixel rows. Used by the canvas widget and by the
 // headless PNG export alike. Given the tiles kept from the last paint into
 // the same image, only the tiles where something changed are painted again.
-void paintCanvas(QImage &image, QSizeF size, const PaintInput &input, FrameTiles *tiles = nullptr);
+// Returns the areas of device pixels it painted.
+QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, FrameTiles *tiles = nullptr);
 
 // The canvas rendered at a pixel ratio: the image is ceil(size × ratio) pixels.
 QImage renderCanvas(QSizeF size, const PaintInput &input, double pixelRatio);

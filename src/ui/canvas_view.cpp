@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace tamsel {
 
@@ -19,7 +20,7 @@ CanvasView::CanvasView(AppController &controller, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true); // hover sets the cursor
     setMinimumSize(1, 1);
-    connect(&_controller, &AppController::changed, this, qOverload<>(&QWidget::update));
+    connect(&_controller, &AppController::changed, this, &CanvasView::_invalidate);
 }
 
 PaintInput CanvasView::paintInput() const {
@@ -39,14 +40,38 @@ QPointF CanvasView::_toLogical(QPointF p) const {
     return {(p.x() - v.panX) / v.zoom, (p.y() - v.panY) / v.zoom};
 }
 
-void CanvasView::paintEvent(QPaintEvent *) {
+void CanvasView::_invalidate() {
+    _stale = true;
+    if (std::exchange(_renderPosted, true)) return;
+    // Once for all the changes of one event, after them.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _renderPosted = false;
+            if (_stale && isVisible()) update(_render());
+        },
+        Qt::QueuedConnection);
+}
+
+QRegion CanvasView::_render() {
     // Painted off screen, where the shapes are rasterised straight into the
-    // pixels and the strips on all cores, then copied over in one go.
+    // pixels and the strips on all cores, over the frame before.
+    _stale = false;
     const double ratio = devicePixelRatioF();
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     if (_frame.size() != pixels) _frame = QImage(pixels, QImage::Format_RGB32);
     _frame.setDevicePixelRatio(ratio);
-    paintCanvas(_frame, size(), paintInput(), &_tiles);
+    QRegion changed;
+    for (const QRect &r : paintCanvas(_frame, size(), paintInput(), &_tiles))
+        changed += QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio).toAlignedRect();
+    return changed;
+}
+
+void CanvasView::paintEvent(QPaintEvent *) {
+    const double ratio = devicePixelRatioF();
+    if (_stale || _frame.devicePixelRatio() != ratio || _frame.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))))
+        _render();
+    // Copied where the window asks for it: the painter is clipped to that.
     QPainter(this).drawImage(QPointF(0, 0), _frame);
 }
 
@@ -79,7 +104,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event) {
     }
     _drag.update(size(), _toLogical(local), local - _lastPos, event->modifiers() & Qt::ShiftModifier);
     _lastPos = local;
-    update(); // the guide and the drop lane may change without a notification
+    _invalidate(); // the guide and the drop lane may change without a notification
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent *event) {
@@ -87,7 +112,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent *event) {
     _pressAt.reset();
     if (!_drag.active()) return;
     _drag.end();
-    update();
+    _invalidate();
 }
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent *event) {

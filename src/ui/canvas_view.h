@@ -5,6 +5,7 @@
 #include "state/canvas_gestures.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -43,6 +44,12 @@ protected:
     void leaveEvent(QEvent *) override;
 
 private:
+    // Something shown changed: the frame is painted once the event is done,
+    // and the widget repainted where the frame changed, so that only the
+    // cards over those parts are repainted with it.
+    void _invalidate();
+    // Paints the frame now; returns where it changed, in the widget's coordinates.
+    QRegion _render();
     void _onDoubleTapDown(QPointF local);
     void _updateCursor(QPointF local);
     void _setResizeCursor(bool resize);
@@ -54,6 +61,8 @@ private:
     bool _resizeCursor = false;
     QImage _frame; // the last picture painted, at the device's pixel ratio
     FrameTiles _tiles; // of _frame, to paint only what changed
+    bool _stale = true;         // _frame does not show what is current
+    bool _renderPosted = false; // a paint of it is on its way
 };
 
 } // namespace tamsel

@@ -14,6 +14,23 @@ constexpr size_t kKeptSums = 1 << 20;
 
 void MaskRows::addEdge(QPointF a, QPointF b, int width, int height) {
     const size_t stride = size_t(width) + 2;
+    // Most pieces of a glyph's outline lie within one pixel: their one cell
+    // is added straight away, as the walk would add it.
+    const double top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
+    const double lo = std::min(a.x(), b.x()), hi = std::max(a.x(), b.x());
+    if (top >= 0 && bottom <= height && lo >= 0 && hi <= width && top < bottom) {
+        const int row = int(top), first = int(lo);
+        if (bottom <= row + 1 && hi <= first + 1) {
+            const float dy = float(b.y() > a.y() ? bottom - top : top - bottom);
+            from[size_t(row)] = std::min(from[size_t(row)], first);
+            to[size_t(row)] = std::max(to[size_t(row)], first + 2);
+            float *sum = sums.data() + size_t(row) * stride;
+            const float area = float(dy * ((a.x() + b.x()) / 2 - first));
+            sum[first] += dy - area;
+            sum[first + 1] += area;
+            return;
+        }
+    }
     walkEdge(a, b, 0.0, 0.0, double(width), double(height), [&](int row, int first, int last) {
         from[size_t(row)] = std::min(from[size_t(row)], first);
         to[size_t(row)] = std::max(to[size_t(row)], last + 2);
