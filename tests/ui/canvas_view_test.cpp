@@ -2,6 +2,7 @@
 #include "state/app_controller.h"
 #include "support/temp_storage.h"
 #include "ui/canvas_view.h"
+#include "render/canvas_paint.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -171,6 +172,28 @@ TEST_F(Canvas, DragsEachEdgeAndTheBodyInBothViews) {
         EXPECT_DOUBLE_EQ(action(k.id).startAngle, k.start) << k.id << " " << k.grab;
         EXPECT_DOUBLE_EQ(action(k.id).durationAngle, k.duration) << k.id << " " << k.grab;
         EXPECT_EQ(view.paintInput().guideAngle, std::nullopt); // gone with the release
+    }
+}
+
+TEST_F(Canvas, ShowsEachStepOfADragOnceItsEventIsDone) {
+    // The frame is painted over the one before once the event is done, only
+    // where it changed: after every step the widget shows what a whole paint
+    // of that moment shows, guide and all.
+    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular}) {
+        load({{"A1", 90, 90, 0}, {"A2", 200, 40, 1}, {"A3", 10, 30, 2}}, {}, mode);
+        QApplication::processEvents();
+        const QPoint from = mode == ViewMode::bar ? at({xAt(180) - 3, bar().yForLane(0) + 11})
+                                                  : at(polar(ring().center(), ring().radiusFor(0), 178));
+        QTest::mousePress(&view, Qt::LeftButton, {}, from);
+        for (const QPoint step : {QPoint(12, 0), QPoint(40, 6), QPoint(-30, 0)}) {
+            move(from + step);
+            QApplication::processEvents();
+            ASSERT_TRUE(view.paintInput().guideAngle.has_value());
+            QImage whole(view.size(), QImage::Format_RGB32);
+            paintCanvas(whole, view.size(), view.paintInput());
+            EXPECT_TRUE(view.grab().toImage().convertToFormat(QImage::Format_RGB32) == whole) << int(mode);
+        }
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, from);
     }
 }
 
