@@ -30,9 +30,15 @@ struct Shaped {
     double height = 0;     // line height of the font
     double baseline = 0;   // where a centred line puts its baseline, below the top
     double runBaseline = 0; // where the runs have it
-    // The bounds of the glyph outlines at the last flattening level asked for.
+    // The glyph outlines at the last flattening level asked for, each at
+    // its place, and their bounds: a label drawn again finds them here.
+    struct Glyph {
+        QPointF at;
+        QList<QPolygonF> contours;
+    };
+    mutable QList<Glyph> glyphs;
     mutable QRectF box;
-    mutable int boxLevel = -1;
+    mutable int level = -1;
 };
 
 struct Key {
@@ -226,23 +232,18 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
     const auto contours = [&](const QTransform &m) -> const QList<QPolygonF> & {
         QList<QPolygonF> &out = c.contours;
         qsizetype n = 0;
-        for (const QGlyphRun &run : s.runs) {
-            const QRawFont font = run.rawFont();
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < indexes.size(); ++i)
-                for (const QPolygonF &contour : glyphOutline(c, font, indexes[i], level).contours) {
-                    if (n == out.size()) out.emplace_back();
-                    QPolygonF &mapped = out[n++];
-                    mapped.resize(contour.size());
-                    // m is affine: mapped inline, as QTransform::map would, point by point.
-                    const QPointF at = positions[i];
-                    for (qsizetype j = 0; j < contour.size(); ++j) {
-                        const double x = contour[j].x() + at.x(), y = contour[j].y() + at.y();
-                        mapped[j] = {m.m11() * x + m.m21() * y + m.dx(), m.m12() * x + m.m22() * y + m.dy()};
-                    }
+        for (const Shaped::Glyph &glyph : s.glyphs)
+            for (const QPolygonF &contour : glyph.contours) {
+                if (n == out.size()) out.emplace_back();
+                QPolygonF &mapped = out[n++];
+                mapped.resize(contour.size());
+                // m is affine: mapped inline, as QTransform::map would, point by point.
+                const QPointF at = glyph.at;
+                for (qsizetype j = 0; j < contour.size(); ++j) {
+                    const double x = contour[j].x() + at.x(), y = contour[j].y() + at.y();
+                    mapped[j] = {m.m11() * x + m.m21() * y + m.dx(), m.m12() * x + m.m22() * y + m.dy()};
                 }
-        }
+            }
         out.resize(n);
         return out;
     };
@@ -252,20 +253,23 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
         drawRuns(painter, s.runs, origin, color);
         return;
     }
-    // Text wholly beyond the pixels this fill may change (another strip of
-    // the canvas) costs no more than its bounds.
-    if (s.boxLevel != level) {
-        QRectF box;
+    if (s.level != level) {
+        s.glyphs.clear();
+        s.box = {};
         for (const QGlyphRun &run : s.runs) {
             const QRawFont font = run.rawFont();
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < indexes.size(); ++i)
-                box |= glyphOutline(c, font, indexes[i], level).bounds.translated(positions[i]);
+            for (qsizetype i = 0; i < indexes.size(); ++i) {
+                const Outline &outline = glyphOutline(c, font, indexes[i], level);
+                s.glyphs.append({positions[i], outline.contours});
+                s.box |= outline.bounds.translated(positions[i]);
+            }
         }
-        s.box = box;
-        s.boxLevel = level;
+        s.level = level;
     }
+    // Text wholly beyond the pixels this fill may change (another strip of
+    // the canvas) costs no more than its bounds.
     const QRectF &box = s.box;
     if (fill.recording()) {
         fill.record(box.translated(origin), 0,

@@ -85,6 +85,24 @@ RingZones::RingZones(std::vector<RingInk> rings, quint32 bits) : inks(std::move(
     }
 }
 
+// Where a pass over the rings writes straight into an image's rows, as
+// PixelRuns would record it.
+struct RowWriter {
+    uchar *bits;
+    qsizetype stride;
+    quint32 opaqueBits;
+    int width;
+    int top, bottom; // the rows to write
+    quint32 *line = nullptr;
+
+    void startRow(int y) { line = reinterpret_cast<quint32 *>(bits + y * stride); }
+    void span(int x, int n, quint32 color) const { Blender{color, opaqueBits}.span(line + x, n, 255); }
+    void quad(int x, int n, quint32 color, quint32 levels) const {
+        Blender{color, opaqueBits}.quad(line + x, n, levels, x + 4 <= width);
+    }
+    quint32 *set(int x, int) const { return line + x; }
+};
+
 } // namespace raster
 
 using namespace raster;
@@ -139,7 +157,7 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
         const RingZone *zone;
         int first, last, rightFirst, rightLast;
     };
-    const auto record = [&](PixelRuns &out) {
+    const auto record = [&](auto &out) {
         QVarLengthArray<Stretch, 256> stretches;
         std::vector<float> outsides;
         for (int y = out.top; y < out.bottom; ++y) {
@@ -210,18 +228,23 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
         }
     };
     WrittenRings &written = _store.rings;
-    const bool sameDial = written.inks == ink && written.opaqueBits == _opaqueBits && written.c == c;
-    if (!sameDial || written.left != _clip.left() || written.right != _clip.right() || top < written.runs.top
-        || bottom > written.runs.bottom) {
-        // Rows beyond the clip's are worth recording only for a dial that
-        // stays where it is; one that moves or zooms is recorded anew next time.
-        const int margin = sameDial ? kRowRunMargin : 0;
+    if (written.inks != ink || written.opaqueBits != _opaqueBits || written.c != c) {
+        // A dial that moved or zoomed is written straight into the rows; it
+        // is recorded when it is painted again where it is.
         written.inks = ink;
         written.opaqueBits = _opaqueBits;
         written.c = c;
+        written.runs.reset(0, 0);
+        RowWriter direct{_bits, _stride, _opaqueBits, _width, top, bottom};
+        record(direct);
+        return true;
+    }
+    if (written.left != _clip.left() || written.right != _clip.right() || top < written.runs.top
+        || bottom > written.runs.bottom) {
+        // With rows beyond the clip's, for the strips of other paints.
         written.left = _clip.left();
         written.right = _clip.right();
-        written.runs.reset(std::max({high, top - margin, 0}), std::min({low, bottom + margin, _height}));
+        written.runs.reset(std::max({high, top - kRowRunMargin, 0}), std::min({low, bottom + kRowRunMargin, _height}));
         record(written.runs);
         written.runs.startRow(written.runs.bottom);
     }

@@ -112,7 +112,11 @@ void CircularLegend::paintEvent(QPaintEvent *e) {
     const Project &project = _controller.project();
     const UnitSettings &units = project.units;
     QPainter p(this);
-    paintCard(p, rect(), t);
+    // The card as far as it shows: a long list runs far past the side
+    // column's sight, and a drag repaints it on every step. Where it is cut,
+    // its corners lie out of sight.
+    const double reach = kCardRadius + 4;
+    paintCard(p, QRectF(rect()) & QRectF(e->rect()).adjusted(-reach, -reach, reach, reach), t);
     paintCardHeading(p, rect(), QStringLiteral("图层 / 相位图例"), t.text);
     const double textLeft = kCardPadding + 20, textWidth = width() - textLeft - kCardPadding;
     // Only the rows in sight: a long list scrolls, and a drag repaints it on every step.
