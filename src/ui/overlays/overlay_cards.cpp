@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include <algorithm>
 
@@ -18,14 +19,37 @@ namespace {
 
 constexpr double kCardRadius = 12;
 
+// A line as cut to a width, laid out in a font.
+struct LineKey {
+    QString text;
+    int pixelSize, weight, width;
+    bool operator==(const LineKey &) const = default;
+};
+
+size_t qHash(const LineKey &k, size_t seed = 0) { return qHashMulti(seed, k.text, k.pixelSize, k.weight, k.width); }
+
 // One line of text in `box`, cut with an ellipsis when it does not fit.
+// The cards repaint on every step of a drag, mostly with the same lines:
+// each is cut and laid out once.
 void drawLine(QPainter &p, const QRectF &box, const QString &text, QRgb rgb, int pixelSize, int weight = 400,
               Qt::Alignment align = Qt::AlignLeft) {
+    static QHash<LineKey, QStaticText> lines;
     const QFont font = appFont(pixelSize, weight);
+    const LineKey key{text, pixelSize, weight, int(box.width())};
+    auto it = lines.constFind(key);
+    if (it == lines.cend()) {
+        if (lines.size() >= 4096) lines.clear();
+        QStaticText line(QFontMetrics(font).elidedText(text, Qt::ElideRight, key.width));
+        line.setTextFormat(Qt::PlainText);
+        line.setPerformanceHint(QStaticText::AggressiveCaching);
+        line.prepare(QTransform(), font);
+        it = lines.insert(key, line);
+    }
     p.setFont(font);
     p.setPen(color(rgb));
-    p.drawText(box, int(align | Qt::AlignVCenter),
-               QFontMetrics(font).elidedText(text, Qt::ElideRight, int(box.width())));
+    const QSizeF size = it->size();
+    const double x = align & Qt::AlignRight ? box.right() - size.width() : box.left();
+    p.drawStaticText(QPointF(x, box.center().y() - size.height() / 2), *it);
 }
 
 } // namespace
