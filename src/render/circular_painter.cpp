@@ -76,17 +76,15 @@ double distanceTo(const QRectF &rect, QPointF p) {
 }
 
 // The pieces of the arc from a0 to a1 (either direction) that lie inside rect, in
-// drawing order. Rings of many lanes reach far beyond the canvas, and the
-// rasteriser pays for every unit of a stroke, seen or not.
-Spans visibleSpans(QPointF c, double r, double a0, double a1, const QRectF &rect) {
+// drawing order; bounds are the arc's. Rings of many lanes reach far beyond
+// the canvas, and the rasteriser pays for every unit of a stroke, seen or not.
+Spans visibleSpans(QPointF c, double r, double a0, double a1, const QRectF &rect, const QRectF &bounds) {
     // More than a whole turn covers nothing more (and a huge one would never end).
     const double lo = std::min(a0, a1), hi = std::min(std::max(a0, a1), lo + 360);
     // An arc wholly inside is one piece, which no side can cut.
-    if (std::isfinite(lo) && std::isfinite(hi) && hi > lo) {
-        const QRectF b = shapes::arcBounds(c, r, lo, hi);
-        if (rect.left() < b.left() && b.right() < rect.right() && rect.top() < b.top() && b.bottom() < rect.bottom())
-            return a1 < a0 ? Spans{{hi, lo}} : Spans{{lo, hi}};
-    }
+    if (std::isfinite(lo) && std::isfinite(hi) && hi > lo && rect.left() < bounds.left()
+        && bounds.right() < rect.right() && rect.top() < bounds.top() && bounds.bottom() < rect.bottom())
+        return a1 < a0 ? Spans{{hi, lo}} : Spans{{lo, hi}};
     QList<double> cuts{lo, hi};
     const auto cut = [&](double a) {
         for (double x = a + 360 * std::ceil((lo - a) / 360); x < hi; x += 360)
@@ -166,7 +164,10 @@ struct CircularPainter::Frame {
     // for the next paint.
     Spans spans(double r, double a0, double a1, double width) const {
         const double margin = width / 2 + 2;
-        return visibleSpans(c(), r, a0, a1, device.adjusted(-margin, -margin, margin, margin));
+        // An arc wholly beyond what the clip shows (another strip) has nothing to draw here.
+        const QRectF bounds = shapes::arcBounds(c(), r, a0, a1);
+        if (!bounds.adjusted(-margin, -margin, margin, margin).intersects(area)) return {};
+        return visibleSpans(c(), r, a0, a1, device.adjusted(-margin, -margin, margin, margin), bounds);
     }
 
     // Off an image's pixels, Qt draws pens of at most one device pixel
@@ -469,7 +470,7 @@ void CircularPainter::_dashed(const Frame &f, QPointF from, QPointF to, const QC
 void CircularPainter::_arrow(const Frame &f, QPointF tip, QPointF direction, const QColor &color, double headLength,
                              double halfWidth) const {
     const double n = length(direction);
-    if (n < 0.001) return;
+    if (n < 0.001 || !f.shows(tip, headLength + halfWidth + 1)) return;
     const QPointF u = direction / n;
     const QPointF base = tip - u * headLength;
     const QPointF side = QPointF(-u.y(), u.x()) * halfWidth;

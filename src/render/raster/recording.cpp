@@ -89,6 +89,7 @@ void ShapeFill::record(const QRectF &bounds, double reach, Fingerprint what,
     if (!(std::isfinite(d.left()) && std::isfinite(d.right()) && std::isfinite(d.top()) && std::isfinite(d.bottom())))
         return; // nothing of it can be drawn
     const QRect device(QPoint(floorInt(d.left()), floorInt(d.top())), QPoint(ceilInt(d.right()), ceilInt(d.bottom())));
+    if (!device.intersects(_clip)) return; // it changes no pixel this fill may change
     _recording->add({device, what.value(), t, _made, std::move(fill)});
 }
 
