@@ -309,6 +309,18 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
     const bool far = std::abs(double(P->layer) - double(S->layer)) > 1;
     const double h = far ? f.layout.rMax() + circularGeom::routeGap : (rP + rS) / 2;
     const double o = h >= rS ? rS + w / 2 + circularGeom::tipGap : rS - w / 2 - circularGeom::tipGap;
+    // All of it lies in the ring sector from e to s between the radii it
+    // uses, its label and badge within reach: a link wholly beyond what
+    // shows (another strip of the canvas) is left out before it is built.
+    {
+        const double spread = w / 2 + dial::nearLabelGap + dial::stubLength;
+        const double inner = std::max(std::min({rP, rS, h}) - spread, 0.0), outer = std::max({rP, rS, h}) + spread;
+        constexpr double reach = 200 / 2 + 10 + 6; // half the widest label, its size, the glow
+        const QRectF a = shapes::arcBounds(c, inner, e, s), b = shapes::arcBounds(c, outer, e, s);
+        const QRectF sector(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                            QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+        if (!sector.adjusted(-reach, -reach, reach, reach).intersects(f.area)) return;
+    }
     const QPointF tip = polar(c, o, s);
     const QColor col = color(dep.type == DepType::fs ? _in.tokens.depFs : _in.tokens.depSs);
     constexpr double glowWidth = 5;

@@ -227,6 +227,16 @@ TEST(CircularPainter, ConnectorsRouteBetweenOrAroundRings) {
     }
 }
 
+TEST(CircularPainter, LinkBetweenTouchingActionsIsDrawn) {
+    // The successor starts where the predecessor ends: the link is a stub
+    // at one angle, which takes no room along the rings and is drawn all the same.
+    const Dependency dep{QStringLiteral("A1"), QStringLiteral("A2"), DepType::fs, 0};
+    Project p = chart({act("A1", 0, 0, 40), act("A2", 1, 40, 40, 0xFFE63946, {dep})});
+    const QImage linked = render({.project = p});
+    p.viewState.showDeps = false;
+    EXPECT_NE(linked, render({.project = p}));
+}
+
 TEST(CircularPainter, ZoomedInDrawsWhatReachesTheDevice) {
     // At zoom 8 the device shows the top half of ring 0, whose visible part runs through 0°.
     const Project p = chart({act("A1", 0, 300, 100)});
