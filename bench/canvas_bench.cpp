@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -45,10 +46,10 @@ QPointF grabPoint(const Project &p, QSizeF size) {
 }
 
 // The window as the user has it: 1600x900, both panels docked, the project
-// loaded and a press held on an action's body.
+// loaded and a press held on an action's body (unless only zooming).
 class Window {
 public:
-    Window(int actions, ViewMode mode) {
+    Window(int actions, ViewMode mode, bool press = true) : _pressed(press) {
         qputenv("APPDATA", _data.path().toUtf8());
         (void)_storage.init();
         applyTheme(Tokens::light());
@@ -59,18 +60,28 @@ public:
         QApplication::processEvents();
         _canvas = _shell->canvas();
         _at = grabPoint(_controller.project(), _canvas->size());
-        send(QEvent::MouseButtonPress, _at, Qt::LeftButton);
+        if (press) send(QEvent::MouseButtonPress, _at, Qt::LeftButton);
         QApplication::processEvents();
     }
-    ~Window() { send(QEvent::MouseButtonRelease, _at, Qt::NoButton); }
+    ~Window() {
+        if (_pressed) send(QEvent::MouseButtonRelease, _at, Qt::NoButton);
+    }
 
     // The next move, back and forth by 12 pixels so that every step changes the project.
     void step() {
         _right = !_right;
         send(QEvent::MouseMove, _at + QPointF(_right ? 12 : 24, 0), Qt::LeftButton);
     }
+    // A notch of Ctrl+wheel at the action, in and out by turns.
+    void zoomStep() {
+        _right = !_right;
+        QWheelEvent e(_at, _canvas->mapToGlobal(_at), QPoint(), QPoint(0, _right ? 120 : -120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(_canvas, &e);
+    }
     CanvasView *canvas() const { return _canvas; }
     bool edited() const { return _controller.canUndo(); }
+    double zoom() const { return _controller.project().viewState.zoom; }
 
 private:
     void send(QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
@@ -85,6 +96,7 @@ private:
     std::unique_ptr<AppShell> _shell;
     CanvasView *_canvas = nullptr;
     QPointF _at;
+    bool _pressed;
     bool _right = false;
 };
 
@@ -110,6 +122,19 @@ void BM_DragStepEndToEnd(benchmark::State &state) {
     state.counters["move_ms"] = double(moving) * 1e-6 / n;
     state.counters["paints_ms"] = double(painting) * 1e-6 / n;
     if (!w.edited()) state.SkipWithError("the drag edited nothing");
+}
+
+// Wheel notch to painted window: the zoom step as the user waits for it.
+void BM_ZoomStepEndToEnd(benchmark::State &state) {
+    Window w(int(state.range(0)), modeOf(state), false);
+    const double before = w.zoom();
+    const double cpu = processSeconds();
+    for (auto _ : state) {
+        w.zoomStep();
+        QApplication::processEvents(); // the posted paints of every widget that changed
+    }
+    reportProcessTime(state, cpu);
+    if (w.zoom() == before) state.SkipWithError("the wheel did not zoom");
 }
 
 // The controller's share: the gesture's one call, the critical chain and the notification, no listeners.
@@ -169,6 +194,7 @@ void dragArgs(benchmark::internal::Benchmark *b) {
 } // namespace
 
 BENCHMARK(BM_DragStepEndToEnd)->Apply(dragArgs);
+BENCHMARK(BM_ZoomStepEndToEnd)->Apply(dragArgs);
 BENCHMARK(BM_DragStepController)->Apply(dragArgs);
 BENCHMARK(BM_DragStepCanvasPaint)->Apply(dragArgs);
 BENCHMARK(BM_StillCanvasPaint)->Apply(dragArgs);
