@@ -26,4 +26,11 @@ inline Project benchProject(int count, int linksEach = 2) {
     return Project::demo().copyWith({.actions = actions});
 }
 
+// The wheel notch of zoom step `step` (120 zooms in by 1.08, -120 out by
+// 0.92), in and out by turns. A pair drifts by 0.9936, so every 25th step
+// zooms in once more: the view stays within a few per cent of where it
+// started however long a run is, and never comes back to exactly the same
+// zoom, where what was painted before would be found kept.
+inline int zoomNotch(int step) { return step % 25 == 24 || step % 2 == 0 ? 120 : -120; }
+
 } // namespace tamsel

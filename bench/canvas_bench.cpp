@@ -74,14 +74,17 @@ public:
     }
     // A notch of Ctrl+wheel at the action, in and out by turns.
     void zoomStep() {
-        _right = !_right;
-        QWheelEvent e(_at, _canvas->mapToGlobal(_at), QPoint(), QPoint(0, _right ? 120 : -120), Qt::NoButton,
+        QWheelEvent e(_at, _canvas->mapToGlobal(_at), QPoint(), QPoint(0, zoomNotch(_steps++)), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(_canvas, &e);
     }
     CanvasView *canvas() const { return _canvas; }
     bool edited() const { return _controller.canUndo(); }
     double zoom() const { return _controller.project().viewState.zoom; }
+    void zoomBy(double factor) {
+        _controller.zoomBy(factor);
+        QApplication::processEvents();
+    }
 
 private:
     void send(QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
@@ -98,6 +101,7 @@ private:
     QPointF _at;
     bool _pressed;
     bool _right = false;
+    int _steps = 0;
 };
 
 ViewMode modeOf(const benchmark::State &state) { return state.range(1) ? ViewMode::circular : ViewMode::bar; }
@@ -127,6 +131,10 @@ void BM_DragStepEndToEnd(benchmark::State &state) {
 // Wheel notch to painted window: the zoom step as the user waits for it.
 void BM_ZoomStepEndToEnd(benchmark::State &state) {
     Window w(int(state.range(0)), modeOf(state), false);
+    // Each run starts at a zoom of its own: the painting threads keep what
+    // they painted, and a run repeating the one before would find it there.
+    static int runs = 0;
+    w.zoomBy(1 + 0.0137 * ++runs);
     const double before = w.zoom();
     const double cpu = processSeconds();
     for (auto _ : state) {

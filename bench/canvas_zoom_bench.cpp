@@ -18,8 +18,7 @@ using namespace tamsel;
 
 namespace {
 
-// Zooms in and out by turns (1.08, then 0.92) about a point off the centre;
-// with steps = n, n steps in then n out, as a longer turn of the wheel.
+// Zooms in and out by turns (1.08, then 0.92) about a point off the centre.
 void BM_CircularZoomStep(benchmark::State &state) {
     Storage storage;
     AppController controller(storage);
@@ -35,14 +34,11 @@ void BM_CircularZoomStep(benchmark::State &state) {
     while (!view.windowHandle() || !view.windowHandle()->isExposed()) QCoreApplication::processEvents();
     view.repaint();
     const QPointF pointer(1130, 470);
-    const int run = int(state.range(0));
     int step = 0;
     const double cpu = processSeconds();
     for (auto _ : state) {
-        // A notch away from the user zooms in.
-        const QPoint notch(0, step++ / run % 2 == 0 ? 120 : -120);
-        QWheelEvent wheel(pointer, view.mapToGlobal(pointer), QPoint(), notch, Qt::NoButton, Qt::ControlModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(pointer, view.mapToGlobal(pointer), QPoint(), QPoint(0, zoomNotch(step++)), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&view, &wheel);
         view.repaint();
     }
@@ -54,4 +50,4 @@ void BM_CircularZoomStep(benchmark::State &state) {
 } // namespace
 
 // Wall time: the strips are painted on all cores.
-BENCHMARK(BM_CircularZoomStep)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircularZoomStep)->UseRealTime()->Unit(benchmark::kMillisecond);
