@@ -157,7 +157,8 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
         const RingZone *zone;
         int first, last, rightFirst, rightLast;
     };
-    const auto record = [&](auto &out) {
+    // The pass over the rows for the columns from left to right.
+    const auto record = [&](auto &out, int left, int right) {
         QVarLengthArray<Stretch, 256> stretches;
         std::vector<float> outsides;
         for (int y = out.top; y < out.bottom; ++y) {
@@ -165,8 +166,8 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
             const double dy = y + 0.5 - c.y();
             const float fdy = float(dy);
             const auto paint = [&](const RingZone &zone, int first, int last) {
-                first = std::max(first, _clip.left());
-                last = std::min(last, _clip.right());
+                first = std::max(first, left);
+                last = std::min(last, right);
                 if (first > last) return;
                 if (zone.solid) {
                     if (qAlpha(zone.color)) out.span(first, last - first + 1, zone.color);
@@ -199,7 +200,7 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
             // from left to right, the way memory runs.
             // The zones that reach the row and the clip: up to the first that
             // runs past both its sides.
-            const double dy2 = dy * dy, wide = std::max(c.x() - _clip.left(), _clip.right() + 1 - c.x()) + 1;
+            const double dy2 = dy * dy, wide = std::max(c.x() - left, right + 1 - c.x()) + 1;
             const auto z0 = size_t(std::upper_bound(kept.outer2.begin(), kept.outer2.end(), dy2) - kept.outer2.begin());
             const auto z1 = std::min(
                 size_t(std::upper_bound(kept.outer2.begin(), kept.outer2.end(), dy2 + wide * wide) - kept.outer2.begin()) + 1,
@@ -219,7 +220,7 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
                 const int first = floorInt(c.x() - outside - 0.5) + 1, last = ceilInt(c.x() + outside - 0.5) - 1;
                 if (z == int(z0)) stretches.append({&zones[size_t(z)], first, last, 0, -1});
                 else stretches.append({&zones[size_t(z)], first, innerFirst - 1, innerLast + 1, last});
-                if (first < _clip.left() && last > _clip.right()) break;
+                if (first < left && last > right) break;
                 innerFirst = first;
                 innerLast = last;
             }
@@ -236,27 +237,34 @@ bool ShapeFill::_rings(QPointF center, const QList<Ring> &rings) const {
         written.c = c;
         written.runs.reset(0, 0);
         RowWriter direct{_bits, _stride, _opaqueBits, _width, top, bottom};
-        record(direct);
+        record(direct, _clip.left(), _clip.right());
         return true;
     }
-    if (written.left != _clip.left() || written.right != _clip.right() || top < written.runs.top
-        || bottom > written.runs.bottom) {
-        // With rows beyond the clip's, for the strips of other paints.
-        written.left = _clip.left();
-        written.right = _clip.right();
-        written.runs.reset(std::max({high, top - kRowRunMargin, 0}), std::min({low, bottom + kRowRunMargin, _height}));
-        record(written.runs);
+    // Painted again where it is: kept whole, every row and column of the
+    // image, for the other strips and the parts of frames painted over the
+    // last one, which each show a piece of it.
+    if (top < written.runs.top || bottom > written.runs.bottom) {
+        written.runs.reset(std::max(high, 0), std::min(low, _height));
+        record(written.runs, 0, _width - 1);
         written.runs.startRow(written.runs.bottom);
     }
     const PixelRuns &runs = written.runs;
+    const int left = _clip.left(), right = _clip.right();
     for (int y = top; y < bottom; ++y) {
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
         for (qsizetype k = runs.rows[size_t(y - runs.top)], end = runs.rows[size_t(y - runs.top + 1)]; k < end; ++k) {
             const PixelRuns::Op &op = runs.ops[size_t(k)];
+            // The part of it within the clip's columns.
+            const int x = std::max(op.x, left), n = std::min(op.x + op.n - 1, right) - x + 1;
+            if (n <= 0) continue;
             switch (op.kind) {
-            case PixelRuns::Kind::span: Blender{op.color, _opaqueBits}.span(line + op.x, op.n, 255); break;
-            case PixelRuns::Kind::pixels: std::memcpy(line + op.x, runs.pixels.data() + op.data, size_t(op.n) * 4); break;
-            case PixelRuns::Kind::quad: Blender{op.color, _opaqueBits}.quad(line + op.x, op.n, op.data, op.x + 4 <= _width); break;
+            case PixelRuns::Kind::span: Blender{op.color, _opaqueBits}.span(line + x, n, 255); break;
+            case PixelRuns::Kind::pixels:
+                std::memcpy(line + x, runs.pixels.data() + op.data + (x - op.x), size_t(n) * 4);
+                break;
+            case PixelRuns::Kind::quad:
+                Blender{op.color, _opaqueBits}.quad(line + x, n, op.data >> (8 * (x - op.x)), x + 4 <= _width);
+                break;
             }
         }
     }

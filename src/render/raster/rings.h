@@ -75,13 +75,13 @@ struct RingZones {
     RingZones(std::vector<RingInk> rings, quint32 bits);
 };
 
-// What a pass over the rings wrote, kept with the dial it drew, rows beyond
-// the clip too: the next paint of the same dial only writes it again.
+// What a pass over the rings writes, kept with the dial it is for, over
+// every column of the image: the next paint of the same dial only writes
+// the part its clip shows.
 struct WrittenRings {
     std::vector<RingInk> inks;
     quint32 opaqueBits = 0;
     QPointF c;
-    int left = 0, right = -1;
     PixelRuns runs;
 };
 

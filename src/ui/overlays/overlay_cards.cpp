@@ -134,7 +134,6 @@ int CircularLegend::contentHeight() const {
 void CircularLegend::paintEvent(QPaintEvent *e) {
     const Tokens &t = tok();
     const Project &project = _controller.project();
-    const UnitSettings &units = project.units;
     QPainter p(this);
     // The card as far as it shows: a long list runs far past the side
     // column's sight, and a drag repaints it on every step. Where it is cut,
@@ -143,24 +142,46 @@ void CircularLegend::paintEvent(QPaintEvent *e) {
     paintCard(p, QRectF(rect()) & QRectF(e->rect()).adjusted(-reach, -reach, reach, reach), t);
     paintCardHeading(p, rect(), QStringLiteral("图层 / 相位图例"), t.text);
     const double textLeft = kCardPadding + 20, textWidth = width() - textLeft - kCardPadding;
-    // Only the rows in sight: a long list scrolls, and a drag repaints it on every step.
+    // Only the rows in sight: a long list scrolls.
     const int first = std::max(0, (e->rect().top() - kCardBodyTop) / kRowPitch);
     const int last = std::min(int(project.actions.size()) - 1, (e->rect().bottom() - kCardBodyTop) / kRowPitch);
     for (int i = first; i <= last; ++i) {
-        const Action &a = project.actions[i];
+        const Row row = _row(i);
         const double y = kCardBodyTop + i * kRowPitch;
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(a.color));
+        p.setBrush(QColor::fromRgba(row.color));
         p.drawRoundedRect(QRectF(kCardPadding, y + 4, 12, 12), 3, 3);
-        drawLine(p, QRectF(textLeft, y, textWidth, 16),
-                 QString::number(i + 1) + QStringLiteral(". ") + a.id + u' ' + a.name, t.text, 12, 600);
-        const double time = timeValue(units.timeUnit, a.durationAngle / 360 * project.cycle.durationMs);
-        drawLine(p, QRectF(textLeft, y + 16, textWidth, 15),
-                 QStringLiteral("L%1 · ").arg(a.layer + 1) + fixedC(a.startAngle, 0) + QStringLiteral("°–") +
-                     fixedC(std::min(a.startAngle + a.durationAngle, 360.0), 0) + QStringLiteral("° · ") +
-                     fixedC(time, _dec(units)) + u' ' + unitSuffix(units.timeUnit),
-                 t.muted, 11);
+        drawLine(p, QRectF(textLeft, y, textWidth, 16), row.title, t.text, 12, 600);
+        drawLine(p, QRectF(textLeft, y + 16, textWidth, 15), row.detail, t.muted, 11);
     }
+}
+
+CircularLegend::Row CircularLegend::_row(int index) const {
+    const Project &project = _controller.project();
+    const UnitSettings &units = project.units;
+    const Action &a = project.actions[index];
+    const double time = timeValue(units.timeUnit, a.durationAngle / 360 * project.cycle.durationMs);
+    return {a.color, QString::number(index + 1) + QStringLiteral(". ") + a.id + u' ' + a.name,
+            QStringLiteral("L%1 · ").arg(a.layer + 1) + fixedC(a.startAngle, 0) + QStringLiteral("°–") +
+                fixedC(std::min(a.startAngle + a.durationAngle, 360.0), 0) + QStringLiteral("° · ") +
+                fixedC(time, _dec(units)) + u' ' + unitSuffix(units.timeUnit)};
+}
+
+void CircularLegend::refresh() {
+    const int count = int(_controller.project().actions.size());
+    QList<Row> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) rows.append(_row(i));
+    const int h = contentHeight();
+    if (h != height() || rows.size() != _painted.size() || _theme != tok().brightness) {
+        if (h != height()) setFixedHeight(h);
+        update();
+    } else {
+        for (int i = 0; i < count; ++i)
+            if (rows[i] != _painted[i]) update(0, kCardBodyTop + i * kRowPitch, width(), kRowPitch);
+    }
+    _painted = std::move(rows);
+    _theme = tok().brightness;
 }
 
 namespace {

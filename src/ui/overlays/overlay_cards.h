@@ -42,7 +42,8 @@ class OverlaySideCard : public QWidget {
 public:
     static constexpr int kWidth = 268;
     OverlaySideCard(AppController &controller, QWidget *parent);
-    void refresh();
+    // Sizes the card to its content and repaints what changed (all of it, here).
+    virtual void refresh();
 
 protected:
     virtual int contentHeight() const = 0;
@@ -54,10 +55,23 @@ class CircularLegend : public OverlaySideCard {
 public:
     static constexpr int kRowPitch = 34;
     using OverlaySideCard::OverlaySideCard;
+    // Only the rows that read differently are repainted: a drag changes one.
+    void refresh() override;
 
 protected:
     int contentHeight() const override;
     void paintEvent(QPaintEvent *) override;
+
+private:
+    struct Row {
+        QRgb color;
+        QString title, detail;
+        bool operator==(const Row &) const = default;
+    };
+    Row _row(int index) const;
+
+    QList<Row> _painted;               // the rows as last asked to be painted
+    std::optional<Brightness> _theme; // and the theme they were painted in
 };
 
 // The selected action's phases and duration, or a hint how to select one.

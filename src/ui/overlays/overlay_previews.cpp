@@ -2,6 +2,7 @@
 
 #include "layout/layout.h"
 #include "model/units.h"
+#include "render/shape_fill.h"
 #include "state/app_controller.h"
 #include "ui/overlays/overlay_cards.h"
 #include "ui/theme.h"
@@ -42,16 +43,15 @@ void paintMiniBar(QPainter &p, QSizeF size, const Project &project, const Tokens
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
+    // Filled as the canvas fills its bars: in an image, straight into its pixels.
+    const ShapeFill fill(p);
     for (qsizetype i = 0; i < n; ++i) {
         const Action &a = project.actions[i];
         const double end = a.startAngle + a.durationAngle;
         const double x0 = x(a.startAngle), x1 = x(std::min(end, 360.0)), top = pitch * double(i);
-        p.setBrush(withAlpha(a.color, 0.9));
-        p.drawRoundedRect(QRectF(x0, top, std::max(x1 - x0, 2.0), barHeight), 3, 3);
-        if (end > 360.0001) {
-            p.setBrush(withAlpha(a.color, t.wrapOpacity));
-            p.drawRoundedRect(QRectF(2, top, x(end - 360) - 2, barHeight), 3, 3);
-        }
+        fill.fillRoundedRect(QRectF(x0, top, std::max(x1 - x0, 2.0), barHeight), 3, withAlpha(a.color, 0.9));
+        if (end > 360.0001)
+            fill.fillRoundedRect(QRectF(2, top, x(end - 360) - 2, barHeight), 3, withAlpha(a.color, t.wrapOpacity));
     }
     const double axis = pitch * double(n) + 4;
     p.fillRect(QRectF(2, axis, w - 4, 1), color(t.line));
@@ -161,6 +161,7 @@ void PreviewCard::refresh(int maxHeight) {
     // A long action list squeezes the rows rather than running off the canvas.
     const int h = std::max(kCardBodyTop + kCardPadding + int(kAxisPart), std::min(kCardBodyTop + area + kCardPadding, maxHeight));
     if (h != height()) setFixedHeight(h);
+    _stale = true;
     update();
 }
 
@@ -177,12 +178,15 @@ void PreviewCard::paintEvent(QPaintEvent *) {
     const QRectF area = _area();
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
-    if (_buffer.size() != pixels) _buffer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    _buffer.setDevicePixelRatio(ratio);
-    _buffer.fill(Qt::transparent);
-    {
+    // Painted again only when the project or the card changed, not for the
+    // canvas repainted beneath it.
+    if (_stale || _buffer.size() != pixels || _buffer.devicePixelRatio() != ratio) {
+        if (_buffer.size() != pixels) _buffer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        _buffer.setDevicePixelRatio(ratio);
+        _buffer.fill(Qt::transparent);
         QPainter mini(&_buffer);
         (bars ? paintMiniBar : paintMiniCircular)(mini, area.size(), project, t);
+        _stale = false;
     }
     p.drawImage(area.topLeft(), _buffer);
     if (bars) return;

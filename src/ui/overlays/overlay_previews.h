@@ -35,7 +35,8 @@ private:
     QRectF _area() const;
 
     AppController &_controller;
-    QImage _buffer; // the miniature's last picture
+    QImage _buffer;     // the miniature's last picture
+    bool _stale = true; // what it shows has changed since
 };
 
 } // namespace tamsel
