@@ -1,8 +1,9 @@
 // A drag step as the user waits for it: one pointer move on the canvas of the
 // real window, through the controller, the critical chain and every listener,
-// until everything that changed has painted. Split into the controller's part,
-// the canvas's own paint and the whole step (the move as delivered, and the
-// paints); the rest is the panels, the overlays and Qt's own work.
+// until everything that changed has painted; and a zoom step, one wheel notch,
+// the same way. The drag step is split into the controller's part, a whole
+// canvas frame (the window paints only what changed over the last one) and the
+// whole step (the move as delivered, and the paints).
 
 #include "bench_projects.h"
 #include "process_time.h"
@@ -163,9 +164,10 @@ void BM_DragStepController(benchmark::State &state) {
     }
 }
 
-// The canvas's share: its frame painted after a move, as its paint event
-// paints it, the rest of the step untimed. (Repainting the canvas widget
-// itself would paint every other widget the move left dirty too.)
+// A whole canvas frame after a move, into an image of its own, the rest of
+// the step untimed: what the canvas would cost without painting over the
+// frame before. (Repainting the canvas widget itself would paint every other
+// widget the move left dirty too.)
 void BM_DragStepCanvasPaint(benchmark::State &state) {
     Window w(int(state.range(0)), modeOf(state));
     CanvasView *canvas = w.canvas();
