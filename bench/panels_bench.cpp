@@ -54,10 +54,14 @@ void steps(benchmark::State &state, ViewMode mode, Paint paint, Step kind = Step
     rig.shell->canvasRegion()->setVisible(paint == Paint::window);
     QApplication::processEvents();
     const double base = rig.controller->selected()->startAngle;
+    // Zoom steps as the wheel's, from a zoom of each run's own: the painting
+    // threads keep what they painted, and a zoom seen before would find it.
+    static int runs = 0;
+    if (kind == Step::zoom) rig.controller->zoomBy(1 + 0.0137 * ++runs);
     int step = 0;
     for (auto _ : state) {
         if (kind == Step::zoom)
-            rig.controller->zoomBy(step++ % 2 ? 1 / 1.1 : 1.1);
+            rig.controller->zoomBy(zoomNotch(step++) > 0 ? 1.08 : 0.92);
         else
             rig.controller->setActionStart(rig.moved, base + (step++ % 20));
         QApplication::processEvents(); // the window's pending update: the dirty parts only
