@@ -125,7 +125,7 @@ void BarPainter::_phaseBand(const ShapeFill &f, const BarLayout &l) const {
         // A hairline: one device pixel at any zoom.
         f.strokeRoundedRect(band, look::zoneRadius, 1 / f.scale(), color(t.lineStrong));
         if (w > look::zoneNameMinWidth)
-            _textClipped(f.painter(), z.name, QPointF(x0 + w / 2, zoneNameY), color(t.muted),
+            _textClipped(f, z.name, QPointF(x0 + w / 2, zoneNameY), color(t.muted),
                          w - look::zoneNamePadding);
         // The part past the cycle end shows again at the start, unnamed.
         if (z.endAngle > 360)
@@ -145,7 +145,6 @@ void BarPainter::_dropLaneHighlight(const ShapeFill &f, const BarLayout &l) cons
 
 void BarPainter::_ruler(const ShapeFill &f, const BarLayout &l) const {
     using namespace barGeom;
-    QPainter &p = f.painter();
     const Tokens &t = _in.tokens;
     const UnitSettings &units = _in.project.units;
     const bool percent = units.phaseUnit == PhaseUnit::percent;
@@ -166,13 +165,13 @@ void BarPainter::_ruler(const ShapeFill &f, const BarLayout &l) const {
     for (int a = 0; a <= 360; a += 60) {
         const double x = l.xFor(a);
         const QString phase = percent ? fixedC(a / 3.6, 2) + u'%' : fixedC(a, 0) + u'°';
-        _text(p, phase, QPointF(x, phaseLabelY), color(t.accent), 10, TextAlign::center);
+        _text(f, phase, QPointF(x, phaseLabelY), color(t.accent), 10, TextAlign::center);
         const QString time = fixedC(timeValue(units.timeUnit, a / 360.0 * cycleMs), timeDecimals);
-        _text(p, time, QPointF(x, timeLabelY), color(t.muted), 10, TextAlign::center);
+        _text(f, time, QPointF(x, timeLabelY), color(t.muted), 10, TextAlign::center);
     }
-    _text(p, QStringLiteral("相位 / ") + (percent ? u'%' : u'°'), QPointF(axisTitleRight, phaseLabelY),
+    _text(f, QStringLiteral("相位 / ") + (percent ? u'%' : u'°'), QPointF(axisTitleRight, phaseLabelY),
           color(t.accent), 10, TextAlign::right);
-    _text(p, QStringLiteral("时间 / ") + unitSuffix(units.timeUnit), QPointF(axisTitleRight, timeLabelY),
+    _text(f, QStringLiteral("时间 / ") + unitSuffix(units.timeUnit), QPointF(axisTitleRight, timeLabelY),
           color(t.muted), 10, TextAlign::right);
 }
 
@@ -214,7 +213,7 @@ void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> 
     const QRgb swatch = actions.isEmpty() ? t.accent : actions.first().color;
     f.fillRoundedRect(QRectF(QPointF(swatchLeft, y + look::swatchTop), QPointF(swatchRight, y + look::swatchBottom)),
                       look::swatchRadius, color(swatch));
-    _text(p, QString::number(index + 1),
+    _text(f, QString::number(index + 1),
           QPointF((swatchLeft + swatchRight) / 2, y + (look::swatchTop + look::swatchBottom) / 2), color(t.onColor),
           10, TextAlign::center, 700);
     if (actions.isEmpty()) return;
@@ -228,7 +227,7 @@ void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> 
         const double titleBottom = y + look::titleTop + look::titleLines * title.height();
         subY = std::max(subY, titleBottom + textSize(p, header.subLine, 10).height() / 2);
     }
-    _textMax(p, header.subLine, QPointF(headerLeft, subY), color(t.faint), headerWidth);
+    _textMax(f, header.subLine, QPointF(headerLeft, subY), color(t.faint), headerWidth);
 }
 
 LaneHeader laneHeader(const Project &project, const QList<Action> &actions) {
@@ -261,7 +260,7 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
         const double e = std::max(l.xFor(tail) - plotLeft, look::wrapMinWidth);
         f.fillRoundedRect(QRectF(QPointF(plotLeft, r.top()), QPointF(plotLeft + e, r.bottom())), look::barRadius,
                           color(a.color, t.wrapOpacity));
-        _text(p, QStringLiteral("跨循环延续 ") + fixedC(tail, 0) + u'°',
+        _text(f, QStringLiteral("跨循环延续 ") + fixedC(tail, 0) + u'°',
               QPointF(l.xFor(tail) + look::wrapNoteGap, r.center().y()), color(t.warn), 10);
     }
 
@@ -270,13 +269,13 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
     const double labelWidth = textSize(p, label, 11, 700).width();
     const double cy = r.center().y();
     if (r.width() >= labelWidth + look::labelFitPadding)
-        _text(p, label, QPointF(r.left() + look::labelInset, cy), color(t.onBar), 11, TextAlign::left, 700);
+        _text(f, label, QPointF(r.left() + look::labelInset, cy), color(t.onBar), 11, TextAlign::left, 700);
     else if (r.right() + look::labelOutsideRoom > l.plotRight())
-        _text(p, label, QPointF(r.left() - look::labelInset, cy), color(a.color), 11, TextAlign::right, 600);
+        _text(f, label, QPointF(r.left() - look::labelInset, cy), color(a.color), 11, TextAlign::right, 600);
     else
-        _text(p, label, QPointF(r.right() + look::labelInset, cy), color(a.color), 11, TextAlign::left, 600);
+        _text(f, label, QPointF(r.right() + look::labelInset, cy), color(a.color), 11, TextAlign::left, 600);
 
-    _text(p, QStringLiteral("Δ") + fixedC(a.durationAngle, 0) + u'°',
+    _text(f, QStringLiteral("Δ") + fixedC(a.durationAngle, 0) + u'°',
           QPointF(l.plotRight() - durationMarkInset, cy), color(t.faint), 10, TextAlign::right);
 }
 
@@ -287,7 +286,7 @@ void BarPainter::_guide(const ShapeFill &f, const BarLayout &l) const {
     const double g = *_in.guideAngle;
     const double x = l.xFor(g);
     _dashedLine(f, QPointF(x, guideTop), QPointF(x, _rowsBottom(l)), color(_in.tokens.accent), look::dashedWidth);
-    _text(f.painter(), fixedC(g, 1) + u'°', QPointF(x, guideLabelY), color(_in.tokens.accent), 11,
+    _text(f, fixedC(g, 1) + u'°', QPointF(x, guideLabelY), color(_in.tokens.accent), 11,
           TextAlign::center, 700);
 }
 
@@ -413,9 +412,8 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
             bounds |= QRectF(chip.x() - cw / 2, chip.y() - look::chipHeight / 2, cw, look::chipHeight);
             if (!f.isVisible(bounds.adjusted(-look::glowWidth, -look::glowWidth, look::glowWidth, look::glowWidth)))
                 continue;
-            if (critical)
-                f.fill(shapes::polylineStroke(path, look::glowWidth, f.scale()), color(rgb, 0.18));
-            f.fill(shapes::polylineStroke(path, critical ? 1.1 : 0.85, f.scale()), color(rgb, 0.95));
+            if (critical) f.strokePolyline(path, look::glowWidth, color(rgb, 0.18));
+            f.strokePolyline(path, critical ? 1.1 : 0.85, color(rgb, 0.95));
             _arrow(f, tip, dir, color(rgb));
             _chip(f, chip, label, cw, color(rgb), critical);
         }
@@ -431,7 +429,6 @@ void BarPainter::_arrow(const ShapeFill &f, QPointF tip, QPointF direction, cons
 void BarPainter::_chip(const ShapeFill &f, QPointF center, const QString &text, double width, const QColor &c,
                        bool critical) const {
     const Tokens &t = _in.tokens;
-    QPainter &p = f.painter();
     const QRectF r(center.x() - width / 2, center.y() - look::chipHeight / 2, width, look::chipHeight);
     f.fillRoundedRect(r, look::chipRadius, color(t.onColor));
     f.strokeRoundedRect(r, look::chipRadius, 1, c);
@@ -439,28 +436,29 @@ void BarPainter::_chip(const ShapeFill &f, QPointF center, const QString &text, 
     if (critical) {
         const QPointF star(r.left() + look::chipStarInset, center.y());
         f.fill(shapes::disc(star, look::chipStarRadius, f.scale()), color(t.critical));
-        _text(p, QStringLiteral("★"), star, color(t.onCritical), 9, TextAlign::center);
+        _text(f, QStringLiteral("★"), star, color(t.onCritical), 9, TextAlign::center);
         textLeft = r.left() + look::chipStarTextInset;
     }
-    _text(p, text, QPointF(textLeft, center.y()), c, 9.5, TextAlign::left, 600);
+    _text(f, text, QPointF(textLeft, center.y()), c, 9.5, TextAlign::left, 600);
 }
 
 // ---- Text and lines ----
 
-void BarPainter::_text(QPainter &p, const QString &text, QPointF point, const QColor &c, double size,
+void BarPainter::_text(const ShapeFill &f, const QString &text, QPointF point, const QColor &c, double size,
                        TextAlign align, int weight) const {
-    drawText(p, text, point, c, size, weight, align);
+    drawText(f, text, point, c, size, weight, align);
 }
 
-void BarPainter::_textMax(QPainter &p, const QString &text, QPointF point, const QColor &c, double maxWidth) const {
+void BarPainter::_textMax(const ShapeFill &f, const QString &text, QPointF point, const QColor &c,
+                          double maxWidth) const {
     if (maxWidth <= 4) return;
-    drawText(p, elided(p, text, 10, 400, maxWidth), point, c, 10, 400, TextAlign::left);
+    drawText(f, elided(f.painter(), text, 10, 400, maxWidth), point, c, 10, 400, TextAlign::left);
 }
 
-void BarPainter::_textClipped(QPainter &p, const QString &text, QPointF center, const QColor &c,
+void BarPainter::_textClipped(const ShapeFill &f, const QString &text, QPointF center, const QColor &c,
                               double maxWidth) const {
     if (maxWidth <= 4) return;
-    drawText(p, elided(p, text, 11, 600, maxWidth), center, c, 11, 600, TextAlign::center);
+    drawText(f, elided(f.painter(), text, 11, 600, maxWidth), center, c, 11, 600, TextAlign::center);
 }
 
 void BarPainter::_dashedLine(const ShapeFill &f, QPointF from, QPointF to, const QColor &c, double width) {

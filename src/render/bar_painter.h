@@ -55,10 +55,10 @@ private:
     void _chip(const ShapeFill &f, QPointF center, const QString &text, double width, const QColor &color,
                bool critical) const;
 
-    void _text(QPainter &p, const QString &text, QPointF point, const QColor &color, double size,
+    void _text(const ShapeFill &f, const QString &text, QPointF point, const QColor &color, double size,
                TextAlign align = TextAlign::left, int weight = 400) const;
-    void _textMax(QPainter &p, const QString &text, QPointF point, const QColor &color, double maxWidth) const;
-    void _textClipped(QPainter &p, const QString &text, QPointF center, const QColor &color,
+    void _textMax(const ShapeFill &f, const QString &text, QPointF point, const QColor &color, double maxWidth) const;
+    void _textClipped(const ShapeFill &f, const QString &text, QPointF center, const QColor &color,
                       double maxWidth) const;
     // Dashes of 6 with gaps of 6 from `from`, the last one cut at `to`; only
     // those the device shows are built.

@@ -449,7 +449,7 @@ void CircularPainter::_tickRing(const Frame &f) const {
 
 void CircularPainter::_text(const Frame &f, const QString &text, QPointF point, const QColor &color, double size,
                             int weight) const {
-    drawText(f.painter, text, point, color, size, weight, TextAlign::center);
+    drawText(f.fill, text, point, color, size, weight, TextAlign::center);
 }
 
 template <typename Text>

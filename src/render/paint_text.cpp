@@ -346,6 +346,12 @@ void drawText(QPainter &painter, const QString &text, QPointF point, const QColo
     drawRuns(painter, s.runs, runOrigin(s, point, align), color);
 }
 
+void drawText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
+              int weight, TextAlign align) {
+    if (fill.direct()) fillText(fill, text, point, color, pixelSize, weight, align);
+    else drawText(fill.painter(), text, point, color, pixelSize, weight, align);
+}
+
 void fillText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight, TextAlign align) {
     Cache &c = cache();

@@ -27,6 +27,10 @@ QString elided(const QPainter &painter, const QString &text, double pixelSize, i
 // centre or right edge by align.
 void drawText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight = 400, TextAlign align = TextAlign::left);
+// The same through a fill the painter already has: straight into the pixels
+// where it can, else as Qt's glyphs.
+void drawText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
+              int weight = 400, TextAlign align = TextAlign::left);
 // Draws the line as filled glyph outlines. Straight into an image each line
 // is rasterised once, for the way it is turned and scaled and the eighth of a
 // pixel it starts at, and blended from then on: several times faster than

@@ -187,6 +187,11 @@ public:
     // turning the same way overlap without being blended twice.
     void fill(const QList<QPolygonF> &contours, const QColor &color, Qt::FillRule rule = Qt::WindingFill) const;
 
+    // The band a pen of the given width with round caps and mitred joins
+    // draws along a polyline without reversals, as shapes::polylineStroke
+    // gives it.
+    void strokePolyline(const QList<QPointF> &points, double width, const QColor &color) const;
+
     // A rounded rectangle, and the band a pen of the given width draws along
     // its edge, as shapes::roundedRect and shapes::roundedOutline give them.
     // Straight into an image that is only scaled alike both ways and moved,

@@ -139,6 +139,18 @@ void ShapeFill::fill(const QList<QPolygonF> &contours, const QColor &color, Qt::
     _fill(contours.constData(), contours.size(), color, rule);
 }
 
+void ShapeFill::strokePolyline(const QList<QPointF> &points, double width, const QColor &color) const {
+    if (_recording) {
+        // Recorded by its points: the outline is made only where it is filled.
+        const QPolygonF line(points);
+        // Mitres reach out at most a whole width.
+        record(line.boundingRect(), std::abs(width), Fingerprint() << 8 << line << width << color,
+               [line, width, color](const ShapeFill &f) { f.strokePolyline(line, width, color); });
+        return;
+    }
+    fill(shapes::polylineStroke(points, width, _scale), color);
+}
+
 void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const {
     if (color.alpha() == 0) return;
     if (_recording) {

@@ -123,12 +123,14 @@ void paintMiniCircular(QPainter &p, QSizeF size, const Project &project, const T
     p.save();
     p.drawPixmap(QPointF(0, 0), miniDialRings(d, size, t, p.device()->devicePixelRatioF()));
     p.setRenderHint(QPainter::Antialiasing);
+    // Filled as the canvas fills its arcs: in an image, straight into its pixels.
+    const ShapeFill fill(p);
     for (qsizetype i = 0; i < d.n; ++i) {
         const Action &a = project.actions[i];
         const double end = a.startAngle + a.durationAngle;
         const bool wraps = end > 360;
-        p.setPen(QPen(withAlpha(a.color, 0.95), d.band(i), Qt::SolidLine, wraps ? Qt::FlatCap : Qt::RoundCap));
-        for (const auto &[from, to] : splitArcs(a.startAngle, end)) p.drawPath(arcPath(d.c, d.radius(i), from, to));
+        for (const auto &[from, to] : splitArcs(a.startAngle, end))
+            fill.fillArc(d.c, d.radius(i), from, to, d.band(i), !wraps, withAlpha(a.color, 0.95));
     }
     const QPointF c = d.c;
     p.setPen(Qt::NoPen);
