@@ -169,17 +169,22 @@ CircularLegend::Row CircularLegend::_row(int index) const {
 
 void CircularLegend::refresh() {
     const int count = int(_controller.project().actions.size());
-    QList<Row> rows;
-    rows.reserve(count);
-    for (int i = 0; i < count; ++i) rows.append(_row(i));
     const int h = contentHeight();
-    if (h != height() || rows.size() != _painted.size() || _theme != tok().brightness) {
-        if (h != height()) setFixedHeight(h);
-        update();
-    } else {
-        for (int i = 0; i < count; ++i)
-            if (rows[i] != _painted[i]) update(0, kCardBodyTop + i * kRowPitch, width(), kRowPitch);
+    const bool whole = h != height() || _theme != tok().brightness;
+    if (h != height()) setFixedHeight(h);
+    // Only the rows in sight: the others are painted as they scroll into it.
+    const QRect shown = visibleRegion().boundingRect();
+    const int first = std::max(0, (shown.top() - kCardBodyTop) / kRowPitch);
+    const int last = std::min(count - 1, (shown.bottom() - kCardBodyTop) / kRowPitch);
+    QList<Row> rows;
+    for (int i = first; i <= last; ++i) {
+        rows.append(_row(i));
+        const int kept = i - _first;
+        if (!whole && (kept < 0 || kept >= _painted.size() || _painted[kept] != rows.last()))
+            update(0, kCardBodyTop + i * kRowPitch, width(), kRowPitch);
     }
+    if (whole) update();
+    _first = first;
     _painted = std::move(rows);
     _theme = tok().brightness;
 }

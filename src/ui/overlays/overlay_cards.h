@@ -70,8 +70,11 @@ private:
     };
     Row _row(int index) const;
 
-    QList<Row> _painted;               // the rows as last asked to be painted
-    std::optional<Brightness> _theme; // and the theme they were painted in
+    // The rows in sight as last asked to be painted, from the row numbered
+    // _first on, and the theme they were painted in.
+    int _first = 0;
+    QList<Row> _painted;
+    std::optional<Brightness> _theme;
 };
 
 // The selected action's phases and duration, or a hint how to select one.
