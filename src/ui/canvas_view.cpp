@@ -69,8 +69,8 @@ QRegion CanvasView::_render() {
 
 void CanvasView::paintEvent(QPaintEvent *) {
     const double ratio = devicePixelRatioF();
-    if (_stale || _frame.devicePixelRatio() != ratio || _frame.size() != QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))))
-        _render();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (_stale || _frame.devicePixelRatio() != ratio || _frame.size() != pixels) _render();
     // Copied where the window asks for it: the painter is clipped to that.
     QPainter(this).drawImage(QPointF(0, 0), _frame);
 }
