@@ -10,7 +10,6 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>
-
 #include <QTransform>
 
 #include <functional>
