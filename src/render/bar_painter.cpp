@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -77,6 +76,15 @@ constexpr double arrowHalfWidth = 3.25;
 constexpr double glowWidth = 5;
 
 } // namespace look
+
+// Where a connector's chip goes along the run from `from` to `to`: midway
+// when it fits with `room` to spare, else beside the tip at `to`.
+struct ChipRun {
+    double from = 0, to = 0, room = 0;
+    double x(double chipWidth) const {
+        return std::abs(to - from) >= chipWidth + room ? (from + to) / 2 : to + chipWidth / 2 + look::chipBesideTip;
+    }
+};
 
 } // namespace
 
@@ -246,14 +254,22 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
     QPainter &p = f.painter();
     const QRectF r = l.rectFor(a);
 
-    f.fillRoundedRect(r.translated(look::shadowDx, look::shadowDy), look::barRadius, color(t.shadow, t.shadowOpacity));
-    f.fillRoundedRect(r, look::barRadius, color(a.color, 0.92));
-    // The selection outline goes over the critical stroke, so a selected critical bar still shows it.
+    // The bar with its shadow and outlines, as one shape to record.
+    const QRectF shadow = r.translated(look::shadowDx, look::shadowDy);
+    const QColor shade = color(t.shadow, t.shadowOpacity), fill = color(a.color, 0.92);
+    const QColor outline = color(t.barOutline, 0.25), selection = color(t.barOutline, 0.9);
+    const QColor critical = _in.criticalIds.contains(a.id) ? color(t.critical) : Qt::transparent;
     const bool selected = _in.selectedIds.contains(a.id);
-    if (!selected) f.strokeRoundedRect(r, look::barRadius, 1, color(t.barOutline, 0.25));
-    if (_in.criticalIds.contains(a.id))
-        f.strokeRoundedRect(r, look::barRadius, 2, color(t.critical));
-    if (selected) f.strokeRoundedRect(r, look::barRadius, 1, color(t.barOutline, 0.9));
+    f.group(r | shadow, 1,
+            Fingerprint() << 10 << r << shade << fill << outline << selection << critical << double(selected),
+            [r, shadow, shade, fill, outline, selection, critical, selected](const ShapeFill &g) {
+                g.fillRoundedRect(shadow, look::barRadius, shade);
+                g.fillRoundedRect(r, look::barRadius, fill);
+                // The selection outline goes over the critical stroke, so a selected critical bar still shows it.
+                if (!selected) g.strokeRoundedRect(r, look::barRadius, 1, outline);
+                if (critical.alpha()) g.strokeRoundedRect(r, look::barRadius, 2, critical);
+                if (selected) g.strokeRoundedRect(r, look::barRadius, 1, selection);
+            });
 
     if (a.wrap() && units.autoSplitWrap) {
         const double tail = a.startAngle + a.durationAngle - 360;
@@ -340,10 +356,10 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
             const double B = sY > pY ? 1 : -1;
 
             // The route, and where the chip goes once its width is known.
-            QList<QPointF> path;
+            QVarLengthArray<QPointF, 6> path;
             QPointF tip, dir;
             double chipY = 0;
-            std::function<double(double)> chipX;
+            ChipRun chipRun;
             if (std::abs(sY - pY) < 1) {
                 const double edge = ss ? pL : pR;
                 double x0 = ss ? edge - look::endGap : edge + look::endGap;
@@ -358,10 +374,7 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
                 tip = QPointF(x1, pY);
                 dir = QPointF(x1 >= x0 ? 1 : -1, 0);
                 chipY = pY - look::chipLift;
-                chipX = [x0, x1](double cw) {
-                    return std::abs(x1 - x0) >= cw + look::chipFitSameRow ? (x0 + x1) / 2
-                                                                          : x1 + cw / 2 + look::chipBesideTip;
-                };
+                chipRun = {x0, x1, look::chipFitSameRow};
             } else {
                 const double tipX = sL + look::tipInset, tipY = sY - look::tipOff * B;
                 tip = QPointF(tipX, tipY);
@@ -371,11 +384,7 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
                     const double midY = (pY + sY) / 2;
                     path = {{startX, pY + look::startOff * B}, {startX, midY}, {tipX, midY}, tip};
                     chipY = midY;
-                    chipX = [startX, tipX](double cw) {
-                        return std::abs(tipX - startX) >= cw + look::chipFitNeighbour
-                            ? (startX + tipX) / 2
-                            : tipX + cw / 2 + look::chipBesideTip;
-                    };
+                    chipRun = {startX, tipX, look::chipFitNeighbour};
                 } else {
                     const double x0 = ss ? pL : pR;
                     const double startX = ss ? x0 + look::startInset : x0 - look::startInset;
@@ -391,29 +400,33 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
                     const double outY = pY + look::detourOut * B, inY = sY - look::detourIn * B;
                     path = {{startX, pY + look::startOff * B}, {startX, outY}, {X, outY}, {X, inY}, {tipX, inY}, tip};
                     chipY = inY - look::chipAboveDetour;
-                    chipX = [X, tipX](double) { return (X + tipX) / 2; };
+                    chipRun = {X, tipX, -std::numeric_limits<double>::infinity()};
                 }
             }
 
             ++k;
             // Off-screen connectors still count for the stagger, but nothing of them is built.
             // Rows above or below the visible area rule most out before the chip is measured.
-            QRectF bounds = QPolygonF(QList<QPointF>(path)).boundingRect();
-            const double reachTop = std::min(bounds.top(), chipY - look::chipHeight / 2) - look::glowWidth;
-            const double reachBottom = std::max(bounds.bottom(), chipY + look::chipHeight / 2) + look::glowWidth;
+            const auto [top, bottom] = std::minmax_element(path.cbegin(), path.cend(), [](QPointF a, QPointF b) {
+                return a.y() < b.y();
+            });
+            const double reachTop = std::min(top->y(), chipY - look::chipHeight / 2) - look::glowWidth;
+            const double reachBottom = std::max(bottom->y(), chipY + look::chipHeight / 2) + look::glowWidth;
             if (reachBottom < visible.top() || reachTop > visible.bottom()) continue;
+            const QList<QPointF> line(path.cbegin(), path.cend());
+            QRectF bounds = QPolygonF(line).boundingRect();
             const bool critical = _in.criticalEdge(d.fromId, d.toId);
             const QString label = ss ? QStringLiteral("SS +") + fixedC(d.offsetAngle, 0) + u'°' : fsLabel;
             auto width = labelWidths.find(label);
             if (width == labelWidths.end()) width = labelWidths.insert(label, textSize(p, label, 9.5, 600).width());
             const double cw = *width + look::chipPadding + (critical ? look::chipStarRoom : 0);
-            const QPointF chip(chipX(cw), chipY);
+            const QPointF chip(chipRun.x(cw), chipY);
             const QRgb rgb = ss ? t.depSs : t.depFs;
             bounds |= QRectF(chip.x() - cw / 2, chip.y() - look::chipHeight / 2, cw, look::chipHeight);
             if (!f.isVisible(bounds.adjusted(-look::glowWidth, -look::glowWidth, look::glowWidth, look::glowWidth)))
                 continue;
-            if (critical) f.strokePolyline(path, look::glowWidth, color(rgb, 0.18));
-            f.strokePolyline(path, critical ? 1.1 : 0.85, color(rgb, 0.95));
+            if (critical) f.strokePolyline(line, look::glowWidth, color(rgb, 0.18));
+            f.strokePolyline(line, critical ? 1.1 : 0.85, color(rgb, 0.95));
             _arrow(f, tip, dir, color(rgb));
             _chip(f, chip, label, cw, color(rgb), critical);
         }
@@ -430,16 +443,21 @@ void BarPainter::_chip(const ShapeFill &f, QPointF center, const QString &text, 
                        bool critical) const {
     const Tokens &t = _in.tokens;
     const QRectF r(center.x() - width / 2, center.y() - look::chipHeight / 2, width, look::chipHeight);
-    f.fillRoundedRect(r, look::chipRadius, color(t.onColor));
-    f.strokeRoundedRect(r, look::chipRadius, 1, c);
-    double textLeft = r.left() + look::chipTextInset;
-    if (critical) {
-        const QPointF star(r.left() + look::chipStarInset, center.y());
-        f.fill(shapes::disc(star, look::chipStarRadius, f.scale()), color(t.critical));
-        _text(f, QStringLiteral("★"), star, color(t.onCritical), 9, TextAlign::center);
-        textLeft = r.left() + look::chipStarTextInset;
-    }
-    _text(f, text, QPointF(textLeft, center.y()), c, 9.5, TextAlign::left, 600);
+    const QColor paper = color(t.onColor), star = color(t.critical), onStar = color(t.onCritical);
+    // The label and the star lie within the chip, which is as high as a line of them.
+    f.group(r, 1, Fingerprint() << 9 << r << QStringView(text) << c << double(critical) << paper << star << onStar,
+            [r, text, c, critical, paper, star, onStar](const ShapeFill &g) {
+                g.fillRoundedRect(r, look::chipRadius, paper);
+                g.strokeRoundedRect(r, look::chipRadius, 1, c);
+                double textLeft = r.left() + look::chipTextInset;
+                if (critical) {
+                    const QPointF at(r.left() + look::chipStarInset, r.center().y());
+                    g.fill(shapes::disc(at, look::chipStarRadius, g.scale()), star);
+                    drawText(g, QStringLiteral("★"), at, onStar, 9, 400, TextAlign::center);
+                    textLeft = r.left() + look::chipStarTextInset;
+                }
+                drawText(g, text, QPointF(textLeft, r.center().y()), c, 9.5, 600, TextAlign::left);
+            });
 }
 
 // ---- Text and lines ----

@@ -24,13 +24,17 @@ QList<QRect> FrameTiles::changed(const ShapeRecording &recording, const QRect &a
     const int top = within.top() / kRows, rows = within.bottom() / kRows + 1 - top;
     const int left = within.left() / kColumns, right = within.right() / kColumns;
     std::vector<Fingerprint> now(size_t(rows) * size_t(_columns), Fingerprint().add(_frame));
-    for (const ShapeRecording::Shape &shape : recording.shapes()) {
-        const QRect d = shape.device & within;
-        if (d.isEmpty()) continue;
+    const auto fold = [&](const QRect &device, quint64 fingerprint) {
+        const QRect d = device & within;
+        if (d.isEmpty()) return;
         for (int y = d.top() / kRows; y <= d.bottom() / kRows; ++y) {
             Fingerprint *row = now.data() + size_t(y - top) * size_t(_columns);
-            for (int x = d.left() / kColumns; x <= d.right() / kColumns; ++x) row[x].add(shape.fingerprint);
+            for (int x = d.left() / kColumns; x <= d.right() / kColumns; ++x) row[x].add(fingerprint);
         }
+    };
+    for (const ShapeRecording::Shape &shape : recording.shapes()) {
+        if (shape.partCount == 0) fold(shape.device, shape.fingerprint);
+        for (const ShapeRecording::Part &part : recording.parts(shape)) fold(part.device, part.fingerprint);
     }
     // Runs of changed tiles along each row, a lone unchanged tile taken in;
     // a run just below one of the same columns lengthens it.

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -103,16 +104,42 @@ class ShapeFill;
 // last one repaints only where the fingerprints differ.
 class ShapeRecording {
 public:
+    // Pixels of a shape that depend on one part of it alone.
+    struct Part {
+        QRect device;
+        quint64 fingerprint;
+    };
+    // Where shapes were recorded: the painter's transform to the device,
+    // and the one it had when the ShapeFill was made.
+    struct Placing {
+        QTransform transform, made;
+        quint64 fingerprint; // of the transform and the painter's opacity
+    };
     struct Shape {
         QRect device; // the pixels it may change
         quint64 fingerprint;
-        QTransform transform; // the painter's, to the device
-        QTransform fillTransform; // the painter's when the ShapeFill was made
         std::function<void(const ShapeFill &)> fill;
+        quint32 placing; // in placings()
+        // Where its parts are in parts(), when it was recorded in parts.
+        quint32 firstPart = 0, partCount = 0;
     };
 
     const std::vector<Shape> &shapes() const { return _shapes; }
-    void add(Shape shape) { _shapes.push_back(std::move(shape)); }
+    // The parts of a shape recorded in parts, each with a fingerprint of its
+    // own for the pixels it reaches; none for a shape recorded whole.
+    std::span<const Part> parts(const Shape &shape) const {
+        return std::span(_parts).subspan(shape.firstPart, shape.partCount);
+    }
+    const std::vector<Placing> &placings() const { return _placings; }
+    // The placing shapes recorded next have, kept unless it is the last one's.
+    const Placing &place(const QTransform &transform, const QTransform &made, double opacity);
+    void add(Shape shape, std::span<const Part> parts = {}) {
+        shape.placing = quint32(_placings.size() - 1);
+        shape.firstPart = quint32(_parts.size());
+        shape.partCount = quint32(parts.size());
+        _parts.insert(_parts.end(), parts.begin(), parts.end());
+        _shapes.push_back(std::move(shape));
+    }
     // Fills, in order, the shapes that reach the clip (device pixels), within it.
     void replay(QPainter &painter, const QRect &clip) const;
 
@@ -132,6 +159,9 @@ public:
 
 private:
     std::vector<Shape> _shapes;
+    std::vector<Part> _parts;
+    std::vector<Placing> _placings;
+    double _opacity = 1; // the last placing's
 };
 
 // A ring about a centre from radius inner to outer; a disc when inner is 0.
@@ -224,6 +254,25 @@ public:
     // painter's coordinates) grown by reach logical units, under what with
     // the painter's transform added; only while recording.
     void record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill) const;
+    // Fills what draw fills, recorded as one shape while recording: for
+    // fills that change together (a chip and its label, say), one record
+    // costs less than one each. what must decide every pixel they change,
+    // and they must lie within bounds grown by reach.
+    void group(const QRectF &bounds, double reach, Fingerprint what,
+               const std::function<void(const ShapeFill &)> &draw) const {
+        if (_recording) record(bounds, reach, what, draw);
+        else draw(*this);
+    }
+    // A part of a shape recorded in parts: the shape's pixels within its
+    // bounds, grown by the shape's reach, depend on what alone (with what of
+    // the other parts that reach them). A long line whose one end moves
+    // then changes only the pixels about that end.
+    struct Part {
+        QRectF bounds;
+        Fingerprint what;
+    };
+    void record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
+                std::span<const Part> parts) const;
 
     // Whether fills go straight into an image's pixels, where masks can be blended.
     bool direct() const;
@@ -284,6 +333,9 @@ QPolygonF disc(QPointF center, double radius, double scale);
 // The area a pen of the given width with round caps and mitred joins covers
 // along a polyline without reversals.
 QPolygonF polylineStroke(QList<QPointF> points, double width, double scale);
+// The unit normal on the left of the run from a to b, which with the runs'
+// ends places a polyline's band.
+QPointF leftNormal(QPointF a, QPointF b);
 // The area a pen with flat caps covers along the segment from a to b.
 QPolygonF segment(QPointF a, QPointF b, double width);
 // The area a pen of the given width covers along the arc of radius r about c

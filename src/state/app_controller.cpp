@@ -91,7 +91,12 @@ void AppController::_mutate(const Project &next, const std::optional<QString> &s
     emit changed();
 }
 
-void AppController::_recomputeCritical() { _critical = computeCriticalChain(_project.actions); }
+void AppController::_recomputeCritical() {
+    // Dragging an action along or across lanes leaves the chain as it was.
+    if (sameChainInputs(_chainOf, _project.actions)) return;
+    _critical = computeCriticalChain(_project.actions);
+    _chainOf = _project.actions;
+}
 
 std::optional<qsizetype> AppController::_indexOf(const QString &id) const {
     for (qsizetype i = 0; i < _project.actions.size(); ++i)

@@ -134,6 +134,7 @@ private:
     bool _autosavePaused = false;
     QString _status = QStringLiteral("就绪");
     CriticalChain _critical;
+    ActionList _chainOf; // the actions _critical was found for
 };
 
 } // namespace tamsel

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <vector>
 
 namespace tamsel {
@@ -122,6 +123,21 @@ CriticalChain computeCriticalChain(const ActionList &actions) {
         if (pred >= 0) chain.edges.insert(actions[pred].id + QStringLiteral("->") + actions[current].id);
     }
     return chain;
+}
+
+bool sameChainInputs(const ActionList &a, const ActionList &b) {
+    if (a.size() != b.size()) return false;
+    const auto sameLinks = [](const QList<Dependency> &x, const QList<Dependency> &y) {
+        if (x.size() != y.size()) return false;
+        if (x.constData() == y.constData()) return true; // shared, as in a copy of the action
+        return std::equal(x.cbegin(), x.cend(), y.cbegin(), [](const Dependency &d, const Dependency &e) {
+            return d.fromId == e.fromId && d.toId == e.toId && d.type == e.type && d.offsetAngle == e.offsetAngle;
+        });
+    };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || a[i].durationAngle != b[i].durationAngle || !sameLinks(a[i].deps, b[i].deps))
+            return false;
+    return true;
 }
 
 } // namespace tamsel

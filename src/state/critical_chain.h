@@ -16,5 +16,8 @@ struct CriticalChain {
 // Works on durations and link offsets only, never on where actions are placed.
 // Linear in actions plus links.
 CriticalChain computeCriticalChain(const ActionList &actions);
+// Whether two lists have the same chain for certain: the same ids, durations
+// and links in the same order. An edit that only moves actions keeps it.
+bool sameChainInputs(const ActionList &a, const ActionList &b);
 
 } // namespace tamsel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tamsel;
 
 namespace {
@@ -82,4 +84,34 @@ TEST(CriticalChain, LongChainsAreLinear) {
     const CriticalChain chain = computeCriticalChain(actions);
     EXPECT_EQ(chain.ids.size(), 20000);
     EXPECT_EQ(chain.edges.size(), 19999);
+}
+
+TEST(CriticalChain, OnlyIdsDurationsAndLinksCanChangeIt) {
+    const ActionList base = {act("A1", 70), act("A2", 60, {link("A1", "A2", DepType::fs, 5)})};
+    const auto edit = [](int i, ActionChanges c) {
+        return [i, c](ActionList &l) { l.replace(i, l[i].copyWith(c)); };
+    };
+    const auto relink = [&](Dependency d) { return edit(1, {.deps = QList<Dependency>{d}}); };
+    struct Case {
+        const char *name;
+        std::function<void(ActionList &)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"moved, lane changed, renamed", edit(1, {.name = "x", .startAngle = 200, .layer = 3}), true},
+        {"links equal but not shared", relink(link("A1", "A2", DepType::fs, 5)), true},
+        {"duration", edit(0, {.durationAngle = 71}), false},
+        {"id", edit(0, {.id = "A9"}), false},
+        {"link offset", relink(link("A1", "A2", DepType::fs, 6)), false},
+        {"link type", relink(link("A1", "A2", DepType::ss, 5)), false},
+        {"link source", relink(link("A3", "A2", DepType::fs, 5)), false},
+        {"link added", edit(0, {.deps = QList<Dependency>{link("A2", "A1", DepType::fs)}}), false},
+        {"action removed", [](ActionList &l) { l.removeAt(1); }, false},
+        {"order", [](ActionList &l) { l = {l[1], l[0]}; }, false},
+    };
+    for (const Case &c : cases) {
+        ActionList changed = base;
+        c.change(changed);
+        EXPECT_EQ(sameChainInputs(base, changed), c.same) << c.name;
+    }
 }

@@ -3,6 +3,7 @@
 #include "render/raster/pixels.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <cstring>
@@ -58,6 +59,19 @@ ShapeRecording::Use::Use(ShapeRecording &r) : _previous(std::exchange(recording,
 
 ShapeRecording::Use::~Use() { recording = _previous; }
 
+const ShapeRecording::Placing &ShapeRecording::place(const QTransform &transform, const QTransform &made,
+                                                   double opacity) {
+    if (_placings.empty() || _placings.back().transform != transform || _placings.back().made != made
+        || _opacity != opacity) {
+        const QTransform &t = transform;
+        _placings.push_back({transform, made,
+                             (Fingerprint() << t.m11() << t.m12() << t.m21() << t.m22() << t.dx() << t.dy() << opacity)
+                                 .value()});
+        _opacity = opacity;
+    }
+    return _placings.back();
+}
+
 void ShapeRecording::replay(QPainter &painter, const QRect &clip) const {
     painter.save();
     painter.resetTransform();
@@ -68,13 +82,14 @@ void ShapeRecording::replay(QPainter &painter, const QRect &clip) const {
     QTransform made;
     for (const Shape &shape : _shapes) {
         if (!shape.device.intersects(clip)) continue;
-        if (!fill || made != shape.fillTransform) {
+        const Placing &placing = _placings[shape.placing];
+        if (!fill || made != placing.made) {
             fill.reset();
-            made = shape.fillTransform;
+            made = placing.made;
             painter.setWorldTransform(made);
             fill.emplace(painter);
         }
-        painter.setWorldTransform(shape.transform);
+        painter.setWorldTransform(placing.transform);
         shape.fill(*fill);
     }
     fill.reset();
@@ -83,16 +98,27 @@ void ShapeRecording::replay(QPainter &painter, const QRect &clip) const {
 
 void ShapeFill::record(const QRectF &bounds, double reach, Fingerprint what,
                        std::function<void(const ShapeFill &)> fill) const {
+    record(bounds, reach, what, std::move(fill), {});
+}
+
+void ShapeFill::record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
+                       std::span<const Part> parts) const {
     const QTransform t = _p.deviceTransform();
-    what << t.m11() << t.m12() << t.m21() << t.m22() << t.dx() << t.dy() << _p.opacity();
     // A pixel of margin past where any coverage can reach.
     const double grow = std::abs(reach) * _scale + 1.5;
-    const QRectF d = t.mapRect(bounds).adjusted(-grow, -grow, grow, grow);
-    if (!(std::isfinite(d.left()) && std::isfinite(d.right()) && std::isfinite(d.top()) && std::isfinite(d.bottom())))
-        return; // nothing of it can be drawn
-    const QRect device(QPoint(floorInt(d.left()), floorInt(d.top())), QPoint(ceilInt(d.right()), ceilInt(d.bottom())));
-    if (!device.intersects(_clip)) return; // it changes no pixel this fill may change
-    _recording->add({device, what.value(), t, _made, std::move(fill)});
+    const auto device = [&](const QRectF &logical) -> std::optional<QRect> {
+        const QRectF d = t.mapRect(logical).adjusted(-grow, -grow, grow, grow);
+        if (!(std::isfinite(d.left()) && std::isfinite(d.right()) && std::isfinite(d.top()) && std::isfinite(d.bottom())))
+            return std::nullopt; // nothing of it can be drawn
+        return QRect(QPoint(floorInt(d.left()), floorInt(d.top())), QPoint(ceilInt(d.right()), ceilInt(d.bottom())));
+    };
+    const std::optional<QRect> whole = device(bounds);
+    if (!whole || !whole->intersects(_clip)) return; // it changes no pixel this fill may change
+    const quint64 placed = _recording->place(t, _made, _p.opacity()).fingerprint;
+    QVarLengthArray<ShapeRecording::Part, 8> kept;
+    for (const Part &part : parts)
+        if (const std::optional<QRect> d = device(part.bounds)) kept.append({*d, Fingerprint(part.what).add(placed).value()});
+    _recording->add({*whole, parts.empty() ? what.add(placed).value() : 0, std::move(fill)}, kept);
 }
 
 } // namespace tamsel

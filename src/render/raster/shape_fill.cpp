@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <algorithm>
@@ -142,10 +143,25 @@ void ShapeFill::fill(const QList<QPolygonF> &contours, const QColor &color, Qt::
 void ShapeFill::strokePolyline(const QList<QPointF> &points, double width, const QColor &color) const {
     if (_recording) {
         // Recorded by its points: the outline is made only where it is filled.
-        const QPolygonF line(points);
+        QPolygonF line(points);
+        line.erase(std::unique(line.begin(), line.end()), line.end());
+        // Each run's band follows from its ends and the directions of the
+        // runs either side, which turn its mitres, or the caps where it ends.
+        QVarLengthArray<Part, 8> runs;
+        const qsizetype n = line.size();
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            Fingerprint what;
+            what << 8 << width << color << line[i] << line[i + 1];
+            if (i > 0) what << shapes::leftNormal(line[i - 1], line[i]);
+            else what.add(0); // a cap
+            if (i + 2 < n) what << shapes::leftNormal(line[i + 1], line[i + 2]);
+            else what.add(1);
+            runs.append({QRectF(line[i], line[i + 1]).normalized(), what});
+        }
+        const Fingerprint what = runs.isEmpty() ? Fingerprint() << 8 << line << width << color : Fingerprint();
         // Mitres reach out at most a whole width.
-        record(line.boundingRect(), std::abs(width), Fingerprint() << 8 << line << width << color,
-               [line, width, color](const ShapeFill &f) { f.strokePolyline(line, width, color); });
+        record(line.boundingRect(), std::abs(width), what,
+               [line, width, color](const ShapeFill &f) { f.strokePolyline(line, width, color); }, runs);
         return;
     }
     fill(shapes::polylineStroke(points, width, _scale), color);

@@ -129,11 +129,7 @@ QPolygonF polylineStroke(QList<QPointF> points, double width, double scale) {
     const qsizetype n = points.size();
     QList<QPointF> normals; // left of each segment
     normals.reserve(n - 1);
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        const QPointF d = points[i + 1] - points[i];
-        const double len = std::hypot(d.x(), d.y());
-        normals.append(QPointF(-d.y() / len, d.x() / len));
-    }
+    for (qsizetype i = 0; i + 1 < n; ++i) normals.append(leftNormal(points[i], points[i + 1]));
     // Offset of vertex i on the left side: the mitre point of its two segments.
     auto offset = [&](qsizetype i) {
         if (i == 0) return normals.first() * h;
@@ -152,6 +148,12 @@ QPolygonF polylineStroke(QList<QPointF> points, double width, double scale) {
     for (qsizetype i = n - 1; i >= 0; --i) out.append(points[i] - offset(i));
     appendHalfTurn(out, points.first(), h, -normals.first(), -forward(normals.first()), segments);
     return oriented(out);
+}
+
+QPointF leftNormal(QPointF a, QPointF b) {
+    const QPointF d = b - a;
+    const double len = std::hypot(d.x(), d.y());
+    return {-d.y() / len, d.x() / len};
 }
 
 QPolygonF segment(QPointF a, QPointF b, double width) {
