@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 namespace tamsel {
@@ -51,19 +52,26 @@ constexpr double degToRad = std::numbers::pi / 180;
 
 } // namespace
 
-QList<Action> orderActions(const Project &p) {
-    // Sort pointers and copy once: moving whole records around is the slow part.
-    std::vector<const Action *> sorted;
-    sorted.reserve(size_t(p.actions.size()));
-    for (const Action &a : p.actions) sorted.push_back(&a);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Action *a, const Action *b) {
-        if (a->layer != b->layer) return a->layer < b->layer;
-        if (const int c = compareAngles(a->startAngle, b->startAngle)) return c < 0;
-        return a->id < b->id;
+std::vector<qsizetype> drawingOrder(const Project &p) {
+    // Places are sorted, for moving whole records around is the slow part.
+    std::vector<const Action *> at;
+    at.reserve(size_t(p.actions.size()));
+    for (const Action &a : p.actions) at.push_back(&a);
+    std::vector<qsizetype> order(at.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype i, qsizetype j) {
+        const Action &a = *at[size_t(i)], &b = *at[size_t(j)];
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (const int c = compareAngles(a.startAngle, b.startAngle)) return c < 0;
+        return a.id < b.id;
     });
+    return order;
+}
+
+QList<Action> orderActions(const Project &p) {
     QList<Action> out;
-    out.reserve(qsizetype(sorted.size()));
-    for (const Action *a : sorted) out.append(*a);
+    out.reserve(p.actions.size());
+    for (const qsizetype i : drawingOrder(p)) out.append(p.actions[i]);
     return out;
 }
 
@@ -77,7 +85,9 @@ QString laneTitle(const QList<Action> &laneActions) {
 // ---- BarLayout ----
 
 BarLayout::BarLayout(const Project &project, QSizeF size)
-    : _project(project), _size(size), _ordered(orderActions(project)) {
+    : _project(project), _size(size), _source(drawingOrder(project)) {
+    _ordered.reserve(qsizetype(_source.size()));
+    for (const qsizetype i : _source) _ordered.append(project.actions[i]);
     // ordered() is grouped by layer, so the lanes and their ranges fall out of one pass.
     for (qsizetype i = 0; i < _ordered.size(); ++i) {
         if (i > 0 && _ordered[i].layer == _ordered[i - 1].layer) continue;

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tamsel {
 
@@ -77,6 +78,8 @@ constexpr double hitSlackDeg = 0.5;     // angular slack at both ends of an arc
 // Drawing order of the bar view: by layer, then start angle (-0.0 before 0.0,
 // NaN last), then id by code units. The project's own list is untouched.
 QList<Action> orderActions(const Project &p);
+// The same order as places in the project's list.
+std::vector<qsizetype> drawingOrder(const Project &p);
 
 // A phase-zone boundary: the zone's index and which of its edges.
 struct ZoneEdge {
@@ -97,6 +100,8 @@ public:
     double pitch() const { return _pitch; }
     const QList<int> &lanes() const { return _lanes; }
     const QList<Action> &ordered() const { return _ordered; }
+    // Where ordered()[i] is in the project's list.
+    qsizetype sourceOf(qsizetype i) const { return _source[size_t(i)]; }
     QList<Action> actionsInLane(int lane) const;
     int laneIndexOf(int layer) const; // -1 when no action has that layer
 
@@ -125,6 +130,7 @@ private:
     Project _project;
     QSizeF _size;
     QList<Action> _ordered;
+    std::vector<qsizetype> _source;
     QList<int> _lanes;
     QList<qsizetype> _laneStart; // where each lane begins in _ordered, plus the end
     double _pitch;

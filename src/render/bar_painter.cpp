@@ -3,6 +3,7 @@
 #include "layout/layout.h"
 #include "model/numbers.h"
 #include "model/units.h"
+#include "render/link_ends.h"
 #include "theme/tokens.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -314,18 +316,11 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
     QPainter &p = f.painter();
     const int laneCount = int(l.lanes().size());
 
-    // Per id the first action with it, and the lane index of the last one: one lookup per link end.
-    struct End {
-        const Action *first = nullptr;
-        int lane = 0;
-    };
-    QHash<QString, End> byId;
-    byId.reserve(project.actions.size());
-    for (const Action &a : project.actions) {
-        const int lane = l.laneIndexOf(a.layer);
-        if (const auto it = byId.find(a.id); it != byId.end()) it->lane = lane;
-        else byId.insert(a.id, {&a, lane});
-    }
+    // A link leaves the first action with its predecessor's id; each end is
+    // in the lane of the last action with its id.
+    const ActionList &actions = project.actions;
+    const LinkEnds &ends = linkEnds(actions);
+    const auto laneOf = [&](qsizetype action) { return l.laneIndexOf(actions[action].layer); };
     // The horizontal extent of each lane's bars, for detours around the lanes in between.
     std::vector<double> laneRight(size_t(laneCount), 0.0);
     std::vector<double> laneLeft(size_t(laneCount), std::numeric_limits<double>::infinity());
@@ -336,22 +331,35 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
         laneLeft[i] = std::min(laneLeft[i], r.left());
     }
 
-    const QString fsLabel = QStringLiteral("FS 顺序");
-    // Chip widths by label: a chart has few distinct labels, and measuring one is shaping it.
-    QHash<QString, double> labelWidths;
+    // Chip labels and their widths by kind and offset: a chart has few
+    // distinct labels, and measuring one is shaping it.
+    struct Label {
+        QString text;
+        double width;
+    };
+    QHash<std::pair<bool, quint64>, Label> labels;
+    const auto labelFor = [&](bool ss, double offset) -> const Label & {
+        const std::pair key(ss, ss ? std::bit_cast<quint64>(offset) : 0);
+        if (const auto it = labels.constFind(key); it != labels.cend()) return *it;
+        const QString text = ss ? QStringLiteral("SS +") + fixedC(offset, 0) + u'°' : QStringLiteral("FS 顺序");
+        return *labels.insert(key, {text, textSize(p, text, 9.5, 600).width()});
+    };
     const QRectF visible = f.visible();
     int k = 0;
-    for (const Action &succ : l.ordered()) {
+    for (qsizetype j = 0; j < l.ordered().size(); ++j) {
+        const Action &succ = l.ordered()[j];
         if (succ.deps.isEmpty()) continue;
+        const qsizetype source = l.sourceOf(j);
         const QRectF sr = l.rectFor(succ);
         const double sL = sr.left(), sR = sr.right(), sY = sr.top() + barGeom::barHeight / 2;
-        const int eS = byId.value(succ.id).lane;
-        for (const Dependency &d : succ.deps) {
-            const auto from = byId.constFind(d.fromId);
-            if (from == byId.cend()) continue;
-            const QRectF pr = l.rectFor(*from->first);
+        const int eS = laneOf(ends.of(source).last);
+        for (qsizetype n = 0; n < succ.deps.size(); ++n) {
+            const Dependency &d = succ.deps[n];
+            const LinkEnds::Ends from = ends.from(source, n);
+            if (from.first < 0) continue;
+            const QRectF pr = l.rectFor(actions[from.first]);
             const double pL = pr.left(), pR = pr.right(), pY = pr.top() + barGeom::barHeight / 2;
-            const int eP = from->lane;
+            const int eP = laneOf(from.last);
             const bool ss = d.type != DepType::fs;
             const double B = sY > pY ? 1 : -1;
 
@@ -416,10 +424,8 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
             const QList<QPointF> line(path.cbegin(), path.cend());
             QRectF bounds = QPolygonF(line).boundingRect();
             const bool critical = _in.criticalEdge(d.fromId, d.toId);
-            const QString label = ss ? QStringLiteral("SS +") + fixedC(d.offsetAngle, 0) + u'°' : fsLabel;
-            auto width = labelWidths.find(label);
-            if (width == labelWidths.end()) width = labelWidths.insert(label, textSize(p, label, 9.5, 600).width());
-            const double cw = *width + look::chipPadding + (critical ? look::chipStarRoom : 0);
+            const Label &label = labelFor(ss, d.offsetAngle);
+            const double cw = label.width + look::chipPadding + (critical ? look::chipStarRoom : 0);
             const QPointF chip(chipRun.x(cw), chipY);
             const QRgb rgb = ss ? t.depSs : t.depFs;
             bounds |= QRectF(chip.x() - cw / 2, chip.y() - look::chipHeight / 2, cw, look::chipHeight);
@@ -428,7 +434,7 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
             if (critical) f.strokePolyline(line, look::glowWidth, color(rgb, 0.18));
             f.strokePolyline(line, critical ? 1.1 : 0.85, color(rgb, 0.95));
             _arrow(f, tip, dir, color(rgb));
-            _chip(f, chip, label, cw, color(rgb), critical);
+            _chip(f, chip, label.text, cw, color(rgb), critical);
         }
     }
 }

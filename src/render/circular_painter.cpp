@@ -3,8 +3,9 @@
 #include "layout/layout.h"
 #include "model/numbers.h"
 #include "model/units.h"
-#include "render/shape_fill.h"
+#include "render/link_ends.h"
 #include "render/paint_text.h"
+#include "render/shape_fill.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -227,12 +228,13 @@ void CircularPainter::paint(QPainter &painter, const CircularLayout &layout) con
     if (view.showLayerLabels) _ringLabels(f);
     if (view.showDeps) {
         // First match in list order, as every id lookup of the document.
-        ActionIndex byId;
-        byId.reserve(_in.project.actions.size());
-        for (const Action &a : _in.project.actions)
-            if (!byId.contains(a.id)) byId.insert(a.id, &a);
-        for (const Action &a : _in.project.actions)
-            for (const Dependency &d : a.deps) _connector(f, d, byId);
+        const ActionList &actions = _in.project.actions;
+        const LinkEnds &ends = linkEnds(actions);
+        for (qsizetype i = 0; i < actions.size(); ++i)
+            for (qsizetype k = 0; k < actions[i].deps.size(); ++k) {
+                const qsizetype from = ends.from(i, k).first, to = ends.to(i, k).first;
+                if (from >= 0 && to >= 0) _connector(f, actions[i].deps[k], actions[from], actions[to]);
+            }
     }
     int number = 0;
     for (const Action &a : _in.project.actions) _actionArcs(f, a, ++number);
@@ -297,16 +299,15 @@ void CircularPainter::_ringLabels(const Frame &f) const {
               color(_in.tokens.ringLabel), 10, 700);
 }
 
-void CircularPainter::_connector(const Frame &f, const Dependency &dep, const ActionIndex &byId) const {
-    const Action *P = byId.value(dep.fromId);
-    const Action *S = byId.value(dep.toId);
-    if (!P || !S) return;
+void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Action &predecessor,
+                                 const Action &successor) const {
+    const Action &P = predecessor, &S = successor;
     const QPointF c = f.c();
     const double w = f.layout.ringWidth();
-    const double rP = f.layout.radiusFor(P->layer), rS = f.layout.radiusFor(S->layer);
-    const double e = std::min(P->startAngle + P->durationAngle, 360.0);
-    const double s = S->startAngle;
-    const bool far = std::abs(double(P->layer) - double(S->layer)) > 1;
+    const double rP = f.layout.radiusFor(P.layer), rS = f.layout.radiusFor(S.layer);
+    const double e = std::min(P.startAngle + P.durationAngle, 360.0);
+    const double s = S.startAngle;
+    const bool far = std::abs(double(P.layer) - double(S.layer)) > 1;
     const double h = far ? f.layout.rMax() + circularGeom::routeGap : (rP + rS) / 2;
     const double o = h >= rS ? rS + w / 2 + circularGeom::tipGap : rS - w / 2 - circularGeom::tipGap;
     // All of it lies in the ring sector from e to s between the radii it

@@ -3,7 +3,6 @@
 #include "render/paint_input.h"
 
 #include <QColor>
-#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
@@ -28,12 +27,12 @@ public:
 
 private:
     struct Frame;
-    using ActionIndex = QHash<QString, const Action *>;
 
     void _dial(const Frame &f) const;
     void _phaseRing(const Frame &f) const;
     void _ringLabels(const Frame &f) const;
-    void _connector(const Frame &f, const Dependency &dep, const ActionIndex &byId) const;
+    // The link drawn from the first action with its fromId to the first with its toId.
+    void _connector(const Frame &f, const Dependency &dep, const Action &predecessor, const Action &successor) const;
     void _actionArcs(const Frame &f, const Action &action, int number) const;
     void _guide(const Frame &f, double angle) const;
     void _startMarker(const Frame &f) const;

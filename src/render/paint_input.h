@@ -14,7 +14,7 @@ struct PaintInput {
     Project project;
     Tokens tokens = Tokens::light();
     QSet<QString> criticalIds;
-    QSet<QString> criticalEdges; // "A1->A2"
+    QSet<QString> criticalEdges; // "A1->A2", both ends in criticalIds
     QSet<QString> selectedIds;
     std::optional<double> guideAngle; // the snapped angle of the edge being dragged
     std::optional<int> dropLane;      // bar view: the lane a dragged action would move to
@@ -22,7 +22,9 @@ struct PaintInput {
 
     // Whether the link from one action to another is on the critical chain.
     bool criticalEdge(const QString &fromId, const QString &toId) const {
-        // Asked for every link in every frame: the key is built in room kept for it.
+        // Asked for every link in every frame: most end off the chain, and
+        // the key is built in room kept for it.
+        if (!criticalIds.contains(toId)) return false;
         static thread_local QString key;
         key.clear();
         key.append(fromId).append(QLatin1String("->")).append(toId);
