@@ -99,6 +99,12 @@ BarLayout::BarLayout(const Project &project, QSizeF size)
     _pitch = _lanes.isEmpty()
         ? maxPitch
         : std::clamp((size.height() - rowTop - reservedBelow) / double(_lanes.size()), minPitch, maxPitch);
+    _placed.resize(_source.size());
+    for (int lane = 0; lane < _lanes.size(); ++lane)
+        for (qsizetype i = _laneStart[lane]; i < _laneStart[lane + 1]; ++i) {
+            const QRectF r = rectFor(_ordered[i]);
+            _placed[size_t(_source[size_t(i)])] = {r.left(), r.width(), lane};
+        }
 }
 
 QList<Action> BarLayout::actionsInLane(int lane) const {

@@ -112,6 +112,14 @@ public:
     double phaseAt(double x) const;   // the same, unclamped: zone boundaries reach past 360°
     int laneAt(double y) const;       // always an existing layer; 0 without lanes
     QRectF rectFor(const Action &a) const; // cut at 360°, at least minBarWidth wide
+    // The lane index and the rectFor of the action at a place in the
+    // project's list, looked up in a table of a few bytes a bar: painting
+    // links looks up both ends of each.
+    int laneIndexAt(qsizetype source) const { return _placed[size_t(source)].lane; }
+    QRectF rectAt(qsizetype source) const {
+        const Placed &p = _placed[size_t(source)];
+        return {p.left, yFor(p.lane), p.width, barGeom::barHeight};
+    }
     // The topmost bar under p, pointing into ordered(); null when none.
     const Action *hitTest(QPointF p) const;
     // The zone boundary within zoneEdgeGrab of p in the zone band, the nearest;
@@ -131,6 +139,11 @@ private:
     QSizeF _size;
     QList<Action> _ordered;
     std::vector<qsizetype> _source;
+    struct Placed {
+        double left, width;
+        int lane;
+    };
+    std::vector<Placed> _placed; // by place in the project's list
     QList<int> _lanes;
     QList<qsizetype> _laneStart; // where each lane begins in _ordered, plus the end
     double _pitch;

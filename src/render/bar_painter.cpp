@@ -318,9 +318,7 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
 
     // A link leaves the first action with its predecessor's id; each end is
     // in the lane of the last action with its id.
-    const ActionList &actions = project.actions;
-    const LinkEnds &ends = linkEnds(actions);
-    const auto laneOf = [&](qsizetype action) { return l.laneIndexOf(actions[action].layer); };
+    const LinkEnds &ends = linkEnds(project.actions);
     // The horizontal extent of each lane's bars, for detours around the lanes in between.
     std::vector<double> laneRight(size_t(laneCount), 0.0);
     std::vector<double> laneLeft(size_t(laneCount), std::numeric_limits<double>::infinity());
@@ -352,14 +350,14 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
         const qsizetype source = l.sourceOf(j);
         const QRectF sr = l.rectFor(succ);
         const double sL = sr.left(), sR = sr.right(), sY = sr.top() + barGeom::barHeight / 2;
-        const int eS = laneOf(ends.of(source).last);
+        const int eS = l.laneIndexAt(ends.of(source).last);
         for (qsizetype n = 0; n < succ.deps.size(); ++n) {
             const Dependency &d = succ.deps[n];
             const LinkEnds::Ends from = ends.from(source, n);
             if (from.first < 0) continue;
-            const QRectF pr = l.rectFor(actions[from.first]);
+            const QRectF pr = l.rectAt(from.first);
             const double pL = pr.left(), pR = pr.right(), pY = pr.top() + barGeom::barHeight / 2;
-            const int eP = laneOf(from.last);
+            const int eP = l.laneIndexAt(from.last);
             const bool ss = d.type != DepType::fs;
             const double B = sY > pY ? 1 : -1;
 
