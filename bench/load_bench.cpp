@@ -43,13 +43,15 @@ void BM_DragStepOnLargeProject(benchmark::State &state) {
     shell.resize(1600, 900);
     shell.show();
     QApplication::processEvents();
-    c.select(QStringLiteral("A5000"));
+    // An action of the first lane, which shows: its bar, its links and the
+    // links it moves past change on screen at every step.
+    c.select(QStringLiteral("A5001"));
     int i = 0;
     const double cpu = processSeconds();
     // The posted paints of every widget that changed, as the user waits for
     // them; grabbing the canvas after would paint it a second time.
     for (auto _ : state) {
-        c.setActionStart(QStringLiteral("A5000"), 10 + (i++ % 200));
+        c.setActionStart(QStringLiteral("A5001"), 10 + (i++ % 200));
         QApplication::processEvents();
     }
     reportProcessTime(state, cpu);
