@@ -56,13 +56,21 @@ QList<LaneRow> _laneRows(const Project &p, bool bar) {
         const Action *rep = nullptr;
         double first = lane.first()->startAngle;
         double last = endOf(*lane.first());
-        QStringList titles;
+        // The title of a lane of many, written once into room for all of it:
+        // a lane of thousands is titled at every step of a drag.
+        QString title;
+        const QString separator = QStringLiteral(" ／ ");
+        qsizetype length = 0;
+        for (const Action *a : lane) length += a->id.size() + 1 + a->name.size() + separator.size();
+        title.reserve(length);
+        row.ids.reserve(lane.size());
         for (const Action *a : lane) {
             row.ids << a->id;
             if (!rep && p.viewState.isSelected(a->id)) rep = a;
             first = std::min(first, a->startAngle);
             last = std::max(last, endOf(*a));
-            titles << a->id + u' ' + a->name;
+            if (!title.isEmpty()) title += separator;
+            title += a->id + u' ' + a->name;
         }
         row.selected = rep != nullptr;
         if (!rep) rep = lane.first();
@@ -76,7 +84,7 @@ QList<LaneRow> _laneRows(const Project &p, bool bar) {
             row.figure2 = asTime(p, rep->durationAngle);
             row.deletable = row.selected && p.actions.size() > 1;
         } else {
-            row.title = titles.join(QStringLiteral(" ／ "));
+            row.title = title;
             row.subtitle = stationName(p, rep->stationId) + QStringLiteral(" · ") + rep->driver +
                            QStringLiteral(" · 共 %1 个").arg(lane.size());
             row.figure1 = bar ? span(first, last) : QStringLiteral("L%1").arg(j + 1);
