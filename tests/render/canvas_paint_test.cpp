@@ -192,7 +192,7 @@ TEST(CanvasPaint, ExtremeZoomAndPanPaintWithoutFault) {
 // Angles far beyond a turn, as a hand-edited file may hold them, paint and end.
 TEST(CanvasPaint, HugeAnglesPaintAndEnd) {
     for (const ViewMode mode : {ViewMode::bar, ViewMode::circular})
-        for (const auto [start, duration] : {std::pair(-720.0, 1e308), std::pair(1e17, 1e17), std::pair(0.0, -1e300)}) {
+        for (const auto &[start, duration] : {std::pair(-720.0, 1e308), std::pair(1e17, 1e17), std::pair(0.0, -1e300)}) {
             PaintInput input = busyChart(mode);
             input.project.actions.replace(0, input.project.actions[0].copyWith({.startAngle = start, .durationAngle = duration}));
             EXPECT_EQ(renderCanvas(kSize, input, 1).size(), kSize.toSize()) << int(mode) << ' ' << start << ' ' << duration;
