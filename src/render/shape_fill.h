@@ -130,8 +130,7 @@ public:
     std::span<const Part> parts(const Shape &shape) const {
         return std::span(_parts).subspan(shape.firstPart, shape.partCount);
     }
-    const std::vector<Placing> &placings() const { return _placings; }
-    // The placing shapes recorded next have, kept unless it is the last one's.
+    // The placing of the shapes added next, kept unless it is the last one's.
     const Placing &place(const QTransform &transform, const QTransform &made, double opacity);
     void add(Shape shape, std::span<const Part> parts = {}) {
         shape.placing = quint32(_placings.size() - 1);
@@ -250,10 +249,19 @@ public:
 
     // Whether shapes are recorded instead of filled: a recording was current when made.
     bool recording() const { return _recording; }
+    // A part of a shape recorded in parts: the shape's pixels within its
+    // bounds, grown by the shape's reach, depend on what alone (with what of
+    // the other parts that reach them). A long line whose one end moves
+    // then changes only the pixels about that end.
+    struct Part {
+        QRectF bounds;
+        Fingerprint what;
+    };
     // Records the shape that fill draws, which lies within bounds (in the
     // painter's coordinates) grown by reach logical units, under what with
-    // the painter's transform added; only while recording.
-    void record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill) const;
+    // the painter's transform added, or in parts; only while recording.
+    void record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
+                std::span<const Part> parts = {}) const;
     // Fills what draw fills, recorded as one shape while recording: for
     // fills that change together (a chip and its label, say), one record
     // costs less than one each. what must decide every pixel they change,
@@ -263,16 +271,6 @@ public:
         if (_recording) record(bounds, reach, what, draw);
         else draw(*this);
     }
-    // A part of a shape recorded in parts: the shape's pixels within its
-    // bounds, grown by the shape's reach, depend on what alone (with what of
-    // the other parts that reach them). A long line whose one end moves
-    // then changes only the pixels about that end.
-    struct Part {
-        QRectF bounds;
-        Fingerprint what;
-    };
-    void record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
-                std::span<const Part> parts) const;
 
     // Whether fills go straight into an image's pixels, where masks can be blended.
     bool direct() const;

@@ -96,11 +96,6 @@ void ShapeRecording::replay(QPainter &painter, const QRect &clip) const {
     painter.restore();
 }
 
-void ShapeFill::record(const QRectF &bounds, double reach, Fingerprint what,
-                       std::function<void(const ShapeFill &)> fill) const {
-    record(bounds, reach, what, std::move(fill), {});
-}
-
 void ShapeFill::record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
                        std::span<const Part> parts) const {
     const QTransform t = _p.deviceTransform();
