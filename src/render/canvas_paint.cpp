@@ -1,4 +1,3 @@
-#include <cstdio>
 #include "render/canvas_paint.h"
 
 #include "layout/layout.h"
@@ -222,7 +221,6 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
     }
     paintStrips(0, others.empty() ? strips : 1);
     for (std::future<void> &f : others) f.get();
-    if (qEnvironmentVariableIsSet("TAMSEL_DBG")) { fprintf(stderr, "strips:"); for (size_t k = 0; k < seconds.size(); ++k) fprintf(stderr, " [%.0f%%] %.1f", cuts[k]*100, seconds[k]*1e3); fprintf(stderr, "\n"); }
     if (over) tiles->end();
     // Strips painted in part tell nothing of where the work lies.
     else if (strips > 1) stripCuts().took(cuts, seconds);
