@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -25,6 +26,24 @@ namespace raster {
 struct RowRuns;
 struct Store;
 } // namespace raster
+
+// Makes an object its thread's current one of its kind while the Use lives.
+// Uses nest: the one before is current again when a Use ends.
+template <typename T>
+class CurrentUse {
+public:
+    explicit CurrentUse(T &object) : _previous(std::exchange(_current, &object)) {}
+    ~CurrentUse() { _current = _previous; }
+    CurrentUse(const CurrentUse &) = delete;
+    CurrentUse &operator=(const CurrentUse &) = delete;
+
+    // The thread's current one, or null.
+    static T *current() { return _current; }
+
+private:
+    static inline thread_local T *_current = nullptr;
+    T *_previous;
+};
 
 // The coverage of a shape in device pixels, kept to be blended again in any
 // colour: text that shows frame after frame is rasterised once.
@@ -64,16 +83,7 @@ public:
     // else one of the thread's own.
     static RasterCache &current();
     // Makes a cache the thread's current one while it lives.
-    class Use {
-    public:
-        explicit Use(RasterCache &cache);
-        ~Use();
-        Use(const Use &) = delete;
-        Use &operator=(const Use &) = delete;
-
-    private:
-        RasterCache *_previous;
-    };
+    using Use = CurrentUse<RasterCache>;
 
 private:
     friend class ShapeFill;
@@ -142,19 +152,8 @@ public:
     // Fills, in order, the shapes that reach the clip (device pixels), within it.
     void replay(QPainter &painter, const QRect &clip) const;
 
-    // The recording ShapeFills on this thread record into, or null.
-    static ShapeRecording *current();
-    // Makes a recording the thread's current one while it lives.
-    class Use {
-    public:
-        explicit Use(ShapeRecording &recording);
-        ~Use();
-        Use(const Use &) = delete;
-        Use &operator=(const Use &) = delete;
-
-    private:
-        ShapeRecording *_previous;
-    };
+    // Makes a recording the one ShapeFills on this thread record into while it lives.
+    using Use = CurrentUse<ShapeRecording>;
 
 private:
     std::vector<Shape> _shapes;

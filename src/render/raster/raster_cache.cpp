@@ -25,10 +25,6 @@ void Store::clear() {
 
 } // namespace raster
 
-namespace {
-thread_local RasterCache *installed = nullptr;
-} // namespace
-
 RasterCache::RasterCache(qsizetype budget) : _store(std::make_unique<raster::Store>(std::max<qsizetype>(budget, 0))) {}
 
 RasterCache::~RasterCache() = default;
@@ -55,13 +51,9 @@ const CoverageMask *RasterCache::keep(const QByteArray &key, CoverageMask mask) 
 }
 
 RasterCache &RasterCache::current() {
-    if (installed) return *installed;
+    if (RasterCache *installed = Use::current()) return *installed;
     static thread_local RasterCache own;
     return own;
 }
-
-RasterCache::Use::Use(RasterCache &cache) : _previous(std::exchange(installed, &cache)) {}
-
-RasterCache::Use::~Use() { installed = _previous; }
 
 } // namespace tamsel

@@ -49,16 +49,6 @@ Fingerprint &Fingerprint::operator<<(QStringView text) {
     return *this;
 }
 
-namespace {
-thread_local ShapeRecording *recording = nullptr;
-} // namespace
-
-ShapeRecording *ShapeRecording::current() { return recording; }
-
-ShapeRecording::Use::Use(ShapeRecording &r) : _previous(std::exchange(recording, &r)) {}
-
-ShapeRecording::Use::~Use() { recording = _previous; }
-
 const ShapeRecording::Placing &ShapeRecording::place(const QTransform &transform, const QTransform &made,
                                                    double opacity) {
     if (_placings.empty() || _placings.back().transform != transform || _placings.back().made != made

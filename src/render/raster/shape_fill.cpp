@@ -21,7 +21,7 @@ namespace tamsel {
 
 using namespace raster;
 
-ShapeFill::ShapeFill(QPainter &painter, RasterCache &cache) : _p(painter), _cache(cache), _recording(ShapeRecording::current()), _store(*cache._store) {
+ShapeFill::ShapeFill(QPainter &painter, RasterCache &cache) : _p(painter), _cache(cache), _recording(ShapeRecording::Use::current()), _store(*cache._store) {
     constexpr double huge = 1e9;
     const QTransform t = painter.deviceTransform();
     _made = t;
