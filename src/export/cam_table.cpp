@@ -30,7 +30,7 @@ QList<CamSwitch> camSwitches(const Project &p) {
 }
 
 QByteArray camTableCsv(const Project &p) {
-    const auto ms = [&](double angle) { return fixedHalfAway(angle * p.cycle.durationMs / 360, 3); };
+    const auto ms = [&](double angle) { return fixed(angle * p.cycle.durationMs / 360, 3); };
     QList<QStringList> rows{{QStringLiteral("track"), QStringLiteral("lane_title"), QStringLiteral("action_id"),
                              QStringLiteral("action_name"), QStringLiteral("station"), QStringLiteral("driver"),
                              QStringLiteral("on_deg"), QStringLiteral("off_deg"), QStringLiteral("on_ms"),
@@ -60,7 +60,7 @@ QString commentText(const QString &text) {
 // An LREAL literal: digits, a point and digits, never an exponent-only form.
 QString realLiteral(double v) {
     const QString shortest = plainNumber(v);
-    return shortest.contains(u'e') ? fixedHalfAway(v, 9) : shortest;
+    return shortest.contains(u'e') ? fixed(v, 9) : shortest;
 }
 
 } // namespace

@@ -44,7 +44,7 @@ QByteArray actionTableCsv(const Project &p) {
     const UnitSettings &u = p.units;
     const QString unit = unitSuffix(u.timeUnit);
     const auto time = [&](double angle) {
-        return fixedC(timeValue(u.timeUnit, angle / 360 * p.cycle.durationMs), _dec(u));
+        return fixed(timeValue(u.timeUnit, angle / 360 * p.cycle.durationMs), _dec(u));
     };
     const BarLayout lanes(p, {});
     const QSet<QString> critical = computeCriticalChain(p.actions).ids;

@@ -35,8 +35,8 @@ constexpr double kTickLength = 16;
 
 constexpr QStringView kDepTypeNames[] = {u"FS", u"SS", u"FF", u"SF"};
 
-QString d1(double v) { return fixedHalfAway(v, 1); }
-QString d2(double v) { return fixedHalfAway(v, 2); }
+QString d1(double v) { return fixed(v, 1); }
+QString d2(double v) { return fixed(v, 2); }
 
 QString point2(QPointF p) { return d2(p.x()) + u' ' + d2(p.y()); }
 QString plainPoint(double x, double y) { return plainNumber(x) + u' ' + plainNumber(y); }
@@ -113,8 +113,8 @@ void SvgWriter::_barView() {
         const double x = layout.xFor(a);
         _line(_tokens.lineStrong, x, kTickTop, x, kTickBottom);
         _text(d1(timeValue(units.timeUnit, a / 360.0 * cycleMs)), _tokens.faint, x, kTimeY, 11, u"middle");
-        const QString phase = units.phaseUnit == PhaseUnit::percent ? fixedHalfAway(a / 3.6, 2) + u'%'
-                                                                    : fixedHalfAway(a, 0) + u'°';
+        const QString phase = units.phaseUnit == PhaseUnit::percent ? fixed(a / 3.6, 2) + u'%'
+                                                                    : fixed(a, 0) + u'°';
         _text(phase, _tokens.accent, x, kPhaseY, 11, u"middle");
     }
 
@@ -125,7 +125,7 @@ void SvgWriter::_barView() {
         const double ms = a.durationAngle / 360 * cycleMs;
         _actionGroup(a);
         _rect(a.color, r.left(), r.top(), r.width(), barGeom::barHeight, 7, 0.92);
-        _text(a.name + u' ' + fixedHalfAway(timeValue(units.timeUnit, ms), _dec(units)) + u' ' + unit,
+        _text(a.name + u' ' + fixed(timeValue(units.timeUnit, ms), _dec(units)) + u' ' + unit,
               _tokens.onBar, r.left() + 8, r.top() + 15, 12, u"start", u"700");
         _out += u"</g>";
     }

@@ -10,8 +10,8 @@ namespace tamsel {
 namespace {
 constexpr int kMaxDecimals = 20;
 
-// Correctly rounded fixed decimals (ties to even on the exact binary value),
-// exactly what the C library's "%.*f" prints for finite values.
+// Correctly rounded fixed decimals of the exact binary value; only exact ties
+// are left to the caller.
 std::string toFixed(double value, int decimals) {
     if (!std::isfinite(value)) {
         char buf[16];
@@ -24,17 +24,13 @@ std::string toFixed(double value, int decimals) {
 }
 } // namespace
 
-QString fixedC(double value, int decimals) {
-    return QString::fromStdString(toFixed(value, std::clamp(decimals, 0, kMaxDecimals)));
-}
-
-QString fixedHalfAway(double value, int decimals) {
+QString fixed(double value, int decimals) {
     decimals = std::clamp(decimals, 0, kMaxDecimals);
     // |v| lies exactly halfway between two d-decimal numbers exactly when
     // |v| × 2^(d+1) is an odd integer; everything else rounds as usual.
     const double scaled = std::ldexp(std::fabs(value), decimals + 1);
     const bool tie = std::isfinite(scaled) && scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0;
-    if (!tie) return fixedC(value, decimals);
+    if (!tie) return QString::fromStdString(toFixed(value, decimals));
     // One more decimal is exact (it ends in 5): drop it and carry a one upwards.
     std::string s = toFixed(std::fabs(value), decimals + 1);
     s.pop_back();

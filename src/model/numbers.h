@@ -8,13 +8,10 @@ namespace tamsel {
 
 // The one place numbers become text.
 
-// Fixed decimals as the C library prints them: the exact binary value rounded
-// in the current (nearest-even) mode, so 0.125 gives "0.12". Decimals are
-// limited to 0…20.
-QString fixedC(double value, int decimals);
-
-// Fixed decimals with halves rounded away from zero, so 0.125 gives "0.13".
-QString fixedHalfAway(double value, int decimals);
+// Fixed decimals of the exact binary value with halves rounded away from zero,
+// so 0.125 gives "0.13" and 312.5 gives "313" everywhere a number is shown or
+// exported. Decimals are limited to 0…20.
+QString fixed(double value, int decimals);
 
 // The shortest text that reads back as the same double, in the form of the
 // file format and the SVG export: whole values get ".0" (70.0), magnitudes

@@ -39,19 +39,19 @@ int _dec(const UnitSettings &units) {
 }
 
 QString tfmt(const UnitSettings &units, double ms) {
-    return fixedC(timeValue(units.timeUnit, ms), _dec(units)) + u' ' + unitSuffix(units.timeUnit);
+    return fixed(timeValue(units.timeUnit, ms), _dec(units)) + u' ' + unitSuffix(units.timeUnit);
 }
 
 QString tfmtAuto(double ms) {
-    if (ms < 100) return fixedC(ms, 1) + QStringLiteral(" ms");
-    if (ms < 1000) return fixedC(std::round(ms), 0) + QStringLiteral(" ms");
-    if (ms >= 60000 || std::isnan(ms)) return fixedC(ms / 60000, 3) + QStringLiteral(" min");
-    return fixedC(ms / 1000, ms < 10000 ? 3 : 2) + QStringLiteral(" s");
+    if (ms < 100) return fixed(ms, 1) + QStringLiteral(" ms");
+    if (ms < 1000) return fixed(std::round(ms), 0) + QStringLiteral(" ms");
+    if (ms >= 60000 || std::isnan(ms)) return fixed(ms / 60000, 3) + QStringLiteral(" min");
+    return fixed(ms / 1000, ms < 10000 ? 3 : 2) + QStringLiteral(" s");
 }
 
 QString pfmt(const UnitSettings &units, double angle, int dec) {
-    if (units.phaseUnit == PhaseUnit::percent) return fixedC(angle / 3.6, 2) + u'%';
-    return fixedC(angle, dec) + u'°';
+    if (units.phaseUnit == PhaseUnit::percent) return fixed(angle / 3.6, 2) + u'%';
+    return fixed(angle, dec) + u'°';
 }
 
 std::optional<double> parseDuration(const QString &text, const UnitSettings &units) {

@@ -174,9 +174,9 @@ void BarPainter::_ruler(const ShapeFill &f, const BarLayout &l) const {
     const double cycleMs = _in.project.cycle.durationMs;
     for (int a = 0; a <= 360; a += 60) {
         const double x = l.xFor(a);
-        const QString phase = percent ? fixedC(a / 3.6, 2) + u'%' : fixedC(a, 0) + u'°';
+        const QString phase = percent ? fixed(a / 3.6, 2) + u'%' : fixed(a, 0) + u'°';
         _text(f, phase, QPointF(x, phaseLabelY), color(t.accent), 10, TextAlign::center);
-        const QString time = fixedC(timeValue(units.timeUnit, a / 360.0 * cycleMs), timeDecimals);
+        const QString time = fixed(timeValue(units.timeUnit, a / 360.0 * cycleMs), timeDecimals);
         _text(f, time, QPointF(x, timeLabelY), color(t.muted), 10, TextAlign::center);
     }
     _text(f, QStringLiteral("相位 / ") + (percent ? u'%' : u'°'), QPointF(axisTitleRight, phaseLabelY),
@@ -278,7 +278,7 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
         const double e = std::max(l.xFor(tail) - plotLeft, look::wrapMinWidth);
         f.fillRoundedRect(QRectF(QPointF(plotLeft, r.top()), QPointF(plotLeft + e, r.bottom())), look::barRadius,
                           color(a.color, t.wrapOpacity));
-        _text(f, QStringLiteral("跨循环延续 ") + fixedC(tail, 0) + u'°',
+        _text(f, QStringLiteral("跨循环延续 ") + fixed(tail, 0) + u'°',
               QPointF(l.xFor(tail) + look::wrapNoteGap, r.center().y()), color(t.warn), 10);
     }
 
@@ -293,7 +293,7 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
     else
         _text(f, label, QPointF(r.right() + look::labelInset, cy), color(a.color), 11, TextAlign::left, 600);
 
-    _text(f, QStringLiteral("Δ") + fixedC(a.durationAngle, 0) + u'°',
+    _text(f, QStringLiteral("Δ") + fixed(a.durationAngle, 0) + u'°',
           QPointF(l.plotRight() - durationMarkInset, cy), color(t.faint), 10, TextAlign::right);
 }
 
@@ -304,7 +304,7 @@ void BarPainter::_guide(const ShapeFill &f, const BarLayout &l) const {
     const double g = *_in.guideAngle;
     const double x = l.xFor(g);
     _dashedLine(f, QPointF(x, guideTop), QPointF(x, _rowsBottom(l)), color(_in.tokens.accent), look::dashedWidth);
-    _text(f, fixedC(g, 1) + u'°', QPointF(x, guideLabelY), color(_in.tokens.accent), 11,
+    _text(f, fixed(g, 1) + u'°', QPointF(x, guideLabelY), color(_in.tokens.accent), 11,
           TextAlign::center, 700);
 }
 
@@ -339,7 +339,7 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
     const auto labelFor = [&](bool ss, double offset) -> const Label & {
         const std::pair key(ss, ss ? std::bit_cast<quint64>(offset) : 0);
         if (const auto it = labels.constFind(key); it != labels.cend()) return *it;
-        const QString text = ss ? QStringLiteral("SS +") + fixedC(offset, 0) + u'°' : QStringLiteral("FS 顺序");
+        const QString text = ss ? QStringLiteral("SS +") + fixed(offset, 0) + u'°' : QStringLiteral("FS 顺序");
         return *labels.insert(key, {text, textSize(p, text, 9.5, 600).width()});
     };
     const QRectF visible = f.visible();

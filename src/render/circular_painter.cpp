@@ -126,7 +126,7 @@ QString depLabel(const Dependency &d) {
     switch (d.type) {
     case DepType::sf: return head + QStringLiteral("SF");
     case DepType::ff: return head + QStringLiteral("FF");
-    case DepType::ss: return head + QStringLiteral("SS+") + fixedC(d.offsetAngle, 0) + u'°';
+    case DepType::ss: return head + QStringLiteral("SS+") + fixed(d.offsetAngle, 0) + u'°';
     case DepType::fs: break;
     }
     return head + QStringLiteral("FS");
@@ -405,7 +405,7 @@ void CircularPainter::_guide(const Frame &f, double g) const {
     const QColor accent = color(_in.tokens.accent);
     const double tickR = f.layout.tickR();
     _dashed(f, polar(f.c(), dial::guideInner, g), polar(f.c(), tickR + dial::guideOverrun, g), accent, dial::guideDash);
-    _text(f, fixedC(g, 1) + u'°', polar(f.c(), tickR + dial::guideLabelGap, g), accent, 11, 700);
+    _text(f, fixed(g, 1) + u'°', polar(f.c(), tickR + dial::guideLabelGap, g), accent, 11, 700);
 }
 
 void CircularPainter::_startMarker(const Frame &f) const {
@@ -442,7 +442,7 @@ void CircularPainter::_tickRing(const Frame &f) const {
         _text(f, QString::number(a) + u'°', at, color(quarter ? _in.tokens.accent : _in.tokens.muted), 10,
               quarter ? 700 : 400);
         // The time goes a line further out: above the angle on the upper half, below it on the lower.
-        const QString time = fixedC(timeValue(unit, a / 360.0 * cycleMs), unit == TimeUnit::ms ? 0 : 1);
+        const QString time = fixed(timeValue(unit, a / 360.0 * cycleMs), unit == TimeUnit::ms ? 0 : 1);
         const double line = textSize(f.painter, time, 10).height();
         _text(f, time, at + QPointF(0, a < 90 || a > 270 ? -line : line), color(_in.tokens.muted), 10);
     }

@@ -325,7 +325,7 @@ void AppController::setProjectName(const QString &name) {
 void AppController::setCycleDuration(double ms) {
     if (!std::isfinite(ms) || ms <= 0) return;
     _mutate(_project.copyWith({.cycle = _project.cycle.copyWith({.durationMs = ms})}),
-            QStringLiteral("循环时长 ") + fixedC(ms, 0) + QStringLiteral(" ms"));
+            QStringLiteral("循环时长 ") + fixed(ms, 0) + QStringLiteral(" ms"));
 }
 
 // ---- whole documents ---------------------------------------------------------

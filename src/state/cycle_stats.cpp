@@ -43,7 +43,7 @@ QString _coverage(const Project &project) {
         for (int j = int(from); j < int(to); ++j) covered[size_t(j)] = true;
     }
     const auto marked = std::count(covered.begin(), covered.end(), true);
-    return fixedC(double(marked) / 360 * 100, 0) + QStringLiteral("%（0°–360°）");
+    return fixed(double(marked) / 360 * 100, 0) + QStringLiteral("%（0°–360°）");
 }
 
 QString _bottleneck(const Project &project) {
@@ -62,7 +62,7 @@ QString _bottleneck(const Project &project) {
     auto best = loads.cbegin();
     for (auto it = loads.cbegin(); it != loads.cend(); ++it)
         if (it->second > best->second) best = it;
-    return best->first + u' ' + fixedC(best->second, 0) + u'°';
+    return best->first + u' ' + fixed(best->second, 0) + u'°';
 }
 
 QList<StatRow> cycleStats(const Project &project, const QSet<QString> &criticalIds) {

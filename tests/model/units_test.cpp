@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace tamsel;
 
@@ -14,17 +15,14 @@ UnitSettings units(TimeUnit t, int precision = -1, PhaseUnit p = PhaseUnit::deg)
 }
 } // namespace
 
-TEST(Numbers, FixedDecimalsRoundTiesAsSpecifiedPerCaller) {
-    // 0.125 and 2.5 are exact binary ties.
-    EXPECT_EQ(fixedC(0.125, 2), "0.12");
-    EXPECT_EQ(fixedHalfAway(0.125, 2), "0.13");
-    EXPECT_EQ(fixedC(2.5, 0), "2");
-    EXPECT_EQ(fixedHalfAway(2.5, 0), "3");
-    EXPECT_EQ(fixedHalfAway(-0.125, 2), "-0.13");
-    EXPECT_EQ(fixedHalfAway(9.95, 1), "9.9"); // 9.95 is slightly below the tie in binary
-    EXPECT_EQ(fixedHalfAway(99.5, 0), "100");
-    EXPECT_EQ(fixedHalfAway(0.15, 1), "0.1");
-    EXPECT_EQ(fixedC(1.0 / 3, 25), "0.33333333333333331483"); // capped at 20 decimals
+TEST(Numbers, FixedDecimalsRoundHalvesAwayFromZero) {
+    // 0.125, 2.5, 0.25 and 312.5 are exact binary ties; 9.95 and 0.15 lie just below theirs.
+    const std::tuple<double, int, const char *> cases[] = {
+        {0.125, 2, "0.13"}, {2.5, 0, "3"},  {-0.125, 2, "-0.13"}, {0.25, 1, "0.3"},
+        {312.5, 0, "313"},  {99.5, 0, "100"}, {9.95, 1, "9.9"},   {0.15, 1, "0.1"},
+        {1.0 / 3, 25, "0.33333333333333331483"}, // capped at 20 decimals
+    };
+    for (auto [v, d, want] : cases) EXPECT_EQ(fixed(v, d), want) << v << " " << d;
 }
 
 TEST(Numbers, ShortestDouble) {
@@ -43,6 +41,7 @@ TEST(Units, Tfmt) {
     EXPECT_EQ(tfmt(units(TimeUnit::s, 1), 2400), "2.4 s");
     EXPECT_EQ(tfmt(units(TimeUnit::ms, 0), 2400), "2400 ms");
     EXPECT_EQ(tfmt(units(TimeUnit::s), 0), "0.000 s");
+    EXPECT_EQ(tfmt(units(TimeUnit::ms, 0), 312.5), "313 ms"); // as the SVG and CSV print it
     EXPECT_EQ(tfmt(units(TimeUnit::s, 40), 1000), "1.00000000000000000000 s"); // shown with 20
     EXPECT_EQ(_dec(units(TimeUnit::min, -7)), 4);
 }

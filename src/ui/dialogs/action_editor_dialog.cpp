@@ -22,7 +22,7 @@ constexpr int kContentWidth = 460;
 constexpr double kMinDuration = 5;
 } // namespace
 
-QString _fmtMs(const UnitSettings &units, double ms) { return fixedC(timeValue(units.timeUnit, ms), _dec(units)); }
+QString _fmtMs(const UnitSettings &units, double ms) { return fixed(timeValue(units.timeUnit, ms), _dec(units)); }
 
 QString AngleTimeConversion::timeText(double angle) const { return _fmtMs(units, angle / 360 * cycleMs); }
 
@@ -35,7 +35,7 @@ std::optional<QString> AngleTimeConversion::timeFromAngle(const QString &angleTe
 std::optional<QString> AngleTimeConversion::angleFromTime(const QString &timeText) const {
     const auto ms = parseDuration(timeText, units);
     if (!ms || !(cycleMs > 0)) return std::nullopt;
-    return fixedC(*ms / cycleMs * 360, 1);
+    return fixed(*ms / cycleMs * 360, 1);
 }
 
 Action applyActionEdit(const Action &current, const ActionEdit &edit) {
@@ -53,7 +53,7 @@ Action applyActionEdit(const Action &current, const ActionEdit &edit) {
 ActionEditorDialog::ActionEditorDialog(QWidget *parent, const Project &project, const Action &action)
     : AlertBox(parent, QStringLiteral("编辑 ") + action.id), _conv{project.cycle.durationMs, project.units},
       _name(textField(action.name)), _driver(textField(action.driver)), _stationBox(new DropDown),
-      _start(textField(fixedC(action.startAngle, 1))), _duration(textField(fixedC(action.durationAngle, 1))),
+      _start(textField(fixed(action.startAngle, 1))), _duration(textField(fixed(action.durationAngle, 1))),
       _startTime(textField(_conv.timeText(action.startAngle))),
       _durationTime(textField(_conv.timeText(action.durationAngle))), _station(action.stationId),
       _color(action.color) {

@@ -18,7 +18,7 @@
 
 namespace tamsel {
 
-QString _fmt(double angle) { return angle == std::trunc(angle) ? fixedC(angle, 0) : plainNumber(angle); }
+QString _fmt(double angle) { return angle == std::trunc(angle) ? fixed(angle, 0) : plainNumber(angle); }
 
 void ZoneListEdit::update(int index, const QString &name, const QString &start, const QString &end) {
     if (index < 0 || index >= _zones.size()) return;

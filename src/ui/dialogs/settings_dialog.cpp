@@ -39,12 +39,12 @@ void SettingsForm::apply(AppController &controller) const {
 }
 
 QString cycleFieldText(TimeUnit unit, double ms) {
-    return fixedC(timeValue(unit, ms), unit == TimeUnit::ms ? 0 : 3);
+    return fixed(timeValue(unit, ms), unit == TimeUnit::ms ? 0 : 3);
 }
 
 QString snapTimeLabel(double seconds) {
     if (seconds >= 1) return QStringLiteral("1 s");
-    return fixedC(seconds * 1000, 0) + QStringLiteral(" ms");
+    return fixed(seconds * 1000, 0) + QStringLiteral(" ms");
 }
 
 // The angle / time / percent table: lines in `line`, a quiet header, angles in `accent`.
@@ -215,14 +215,14 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
     cycleBox->addWidget(_cycleLabel);
     cycleBox->addWidget(_cycle);
     cycleRow->addLayout(cycleBox, 1);
-    const auto fixed = [](const QString &text) {
+    const auto readOnly = [](const QString &text) {
         QLineEdit *field = textField(text);
         field->setReadOnly(true);
         field->setEnabled(false);
         return field;
     };
-    cycleRow->addWidget(labelled(QStringLiteral("起始相位 / 起点"), fixed(QStringLiteral("0.0 (12 点钟)"))), 1);
-    cycleRow->addWidget(labelled(QStringLiteral("旋转方向"), fixed(QStringLiteral("顺时针 CW"))), 1);
+    cycleRow->addWidget(labelled(QStringLiteral("起始相位 / 起点"), readOnly(QStringLiteral("0.0 (12 点钟)"))), 1);
+    cycleRow->addWidget(labelled(QStringLiteral("旋转方向"), readOnly(QStringLiteral("顺时针 CW"))), 1);
     body->addLayout(cycleRow);
 
     // Conversion table.
@@ -234,7 +234,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
     auto *snapRow = row(6);
     snapRow->addWidget(styledLabel(QStringLiteral("角度吸附"), 12, t.textSoft));
     for (double a : kSnapAngles) {
-        auto *chip = new ChoiceChip(fixedC(a, 0) + u'°');
+        auto *chip = new ChoiceChip(fixed(a, 0) + u'°');
         connect(chip, &QAbstractButton::clicked, this, [this, a] {
             _form.units = _form.units.copyWith({.snapAngle = a});
             _refresh();

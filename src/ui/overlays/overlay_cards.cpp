@@ -162,9 +162,9 @@ CircularLegend::Row CircularLegend::_row(int index) const {
     const Action &a = project.actions[index];
     const double time = timeValue(units.timeUnit, a.durationAngle / 360 * project.cycle.durationMs);
     return {a.color, QString::number(index + 1) + QStringLiteral(". ") + a.id + u' ' + a.name,
-            QStringLiteral("L%1 · ").arg(a.layer + 1) + fixedC(a.startAngle, 0) + QStringLiteral("°–") +
-                fixedC(std::min(a.startAngle + a.durationAngle, 360.0), 0) + QStringLiteral("° · ") +
-                fixedC(time, _dec(units)) + u' ' + unitSuffix(units.timeUnit)};
+            QStringLiteral("L%1 · ").arg(a.layer + 1) + fixed(a.startAngle, 0) + QStringLiteral("°–") +
+                fixed(std::min(a.startAngle + a.durationAngle, 360.0), 0) + QStringLiteral("° · ") +
+                fixed(time, _dec(units)) + u' ' + unitSuffix(units.timeUnit)};
 }
 
 void CircularLegend::refresh() {

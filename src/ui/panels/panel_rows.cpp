@@ -19,7 +19,7 @@ double endOf(const Action &a) { return a.startAngle + a.durationAngle; }
 
 // Whole degrees, an end past the cycle shown as the cycle end.
 QString span(double start, double end) {
-    return fixedC(start, 0) + QStringLiteral("° – ") + fixedC(end > 360 ? 360 : end, 0) + u'°';
+    return fixed(start, 0) + QStringLiteral("° – ") + fixed(end > 360 ? 360 : end, 0) + u'°';
 }
 
 QString stationName(const Project &p, const QString &stationId) {
@@ -101,7 +101,7 @@ bool _canDeleteSelected(const Project &p) { return p.actions.size() > 1 && p.act
 // ---- station loads -----------------------------------------------------------------
 
 QString StationLoad::figure() const {
-    return fixedC(degrees, 0) + QStringLiteral("° · ") + fixedC(degrees / 3.6, 1) + u'%';
+    return fixed(degrees, 0) + QStringLiteral("° · ") + fixed(degrees / 3.6, 1) + u'%';
 }
 
 double StationLoad::fill() const { return std::clamp(degrees / 360, 0.0, 1.0); }
@@ -145,13 +145,13 @@ QList<PropertyField> _propertyFields(const Project &p, const Action &a) {
     const UnitSettings &u = p.units;
     const PropertyField order{QStringLiteral("顺序约束"), _depSummary(a), QStringLiteral("前序动作关系")};
     const PropertyField zone{QStringLiteral("相位归属"), _phaseZone(p.phaseZones, a),
-                             fixedC(s, 0) + QStringLiteral("°–") + fixedC(e > 360 ? 360 : e, 0) + u'°'};
+                             fixed(s, 0) + QStringLiteral("°–") + fixed(e > 360 ? 360 : e, 0) + u'°'};
     if (p.viewState.mode == ViewMode::bar) {
         const bool wraps = e > kWrapEpsilon;
         return {
             {QStringLiteral("开始时刻"), asTime(p, s), pfmt(u, s)},
             {QStringLiteral("结束时刻"), asTime(p, e),
-             wraps ? fixedC(e, 1) + QStringLiteral("° → ") + fixedC(e - 360, 1) + u'°' : pfmt(u, e)},
+             wraps ? fixed(e, 1) + QStringLiteral("° → ") + fixed(e - 360, 1) + u'°' : pfmt(u, e)},
             {QStringLiteral("持续时间"), asTime(p, d), pfmt(u, d)},
             {QStringLiteral("循环归属"), wraps ? QStringLiteral("当前圈 + 下一圈") : QStringLiteral("当前圈"),
              wraps ? QStringLiteral("跨圈片段") : QStringLiteral("单圈内")},
@@ -164,7 +164,7 @@ QList<PropertyField> _propertyFields(const Project &p, const Action &a) {
         {QStringLiteral("起始相位"), pfmt(u, s), asTime(p, s) + QStringLiteral(" · 12 点钟起顺时针")},
         {QStringLiteral("结束相位"), pfmt(u, e), asTime(p, e)},
         {QStringLiteral("持续相位"), pfmt(u, d),
-         asTime(p, d) + QStringLiteral(" · 占循环 ") + fixedC(d / 3.6, 2) + u'%'},
+         asTime(p, d) + QStringLiteral(" · 占循环 ") + fixed(d / 3.6, 2) + u'%'},
         {QStringLiteral("所在层"), u'L' + layer, QStringLiteral("层内序号 ") + layer},
         order,
         zone,
@@ -187,7 +187,7 @@ QString _depRowText(const Dependency &d, const QString &successorId) {
     QString text = d.fromId + QStringLiteral(" → ") + successorId + QStringLiteral("  ") + typeName(d.type);
     if (d.type == DepType::ss) {
         // A lead (negative offset) reads "-5°", not "+-5°"; one rounding to "-0" reads "+0°".
-        QString offset = fixedC(d.offsetAngle, 0);
+        QString offset = fixed(d.offsetAngle, 0);
         if (offset == QStringLiteral("-0")) offset = QStringLiteral("0");
         text += (offset.startsWith(u'-') ? QStringLiteral(" ") : QStringLiteral(" +")) + offset + u'°';
     }
