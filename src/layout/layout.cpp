@@ -252,6 +252,17 @@ QList<std::pair<double, double>> splitArcs(double a, double b) {
     return {{a, b}};
 }
 
+QList<std::pair<double, double>> coveredArcs(double start, double duration) {
+    if (!std::isfinite(start) || std::isnan(duration) || !(duration > 0)) return {};
+    if (duration >= 360) return {{0.0, 360.0}};
+    double from = std::fmod(start, 360.0);
+    if (from < 0) from += 360;
+    if (from >= 360) from = 0; // -1e-20 + 360 rounds to 360
+    const double to = from + duration;
+    if (to <= 360) return {{from, to}};
+    return {{from, 360.0}, {0.0, to - 360}};
+}
+
 QPainterPath arcPath(QPointF center, double r, double a0, double a1) {
     const QPointF start = polar(center, r, a0);
     QPainterPath path(start);

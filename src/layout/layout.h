@@ -185,6 +185,11 @@ QPointF polar(QPointF center, double r, double angle);
 double angleOf(QPointF center, QPointF point); // in [0, 360)
 // [a, b] as drawable ranges: split at 360° when b runs past the cycle end.
 QList<std::pair<double, double>> splitArcs(double a, double b);
+// The part of the circle an action occupies in every cycle: half-open arcs
+// [from, to) within [0, 360], its start taken modulo 360 and the part past 360°
+// folded back to 0°. A duration of 360° or more covers the whole circle;
+// a duration of 0 or less, or an angle that is not a number, covers nothing.
+QList<std::pair<double, double>> coveredArcs(double start, double duration);
 // Open arc of radius r from a0 to a1, clockwise when a1 >= a0; the full circle
 // for a sweep of 360° or more, else just a moveTo when both ends fall on the
 // same point.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace tamsel;
 
@@ -254,6 +255,23 @@ TEST(LayoutAngles, SplitArcsCutAtTheCycleEnd) {
         {{300, 400}, {{300, 360}, {0, 40}}},
     };
     for (const auto &[range, arcs] : cases) EXPECT_EQ(splitArcs(range.first, range.second), arcs) << range.first;
+}
+
+TEST(LayoutAngles, CoveredArcsFoldEachActionOntoOneCycle) {
+    using Arcs = QList<std::pair<double, double>>;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::tuple<double, double, Arcs> cases[] = {
+        {11, 3, {{11, 14}}},
+        {300, 120, {{300, 360}, {0, 60}}},
+        {400, 50, {{40, 90}}},
+        {-10, 20, {{350, 360}, {0, 10}}},
+        {90, 360, {{0, 360}}},
+        {100, 0, {}},
+        {100, -20, {}},
+        {nan, 20, {}},
+        {20, nan, {}},
+    };
+    for (const auto &[start, duration, arcs] : cases) EXPECT_EQ(coveredArcs(start, duration), arcs) << start << " " << duration;
 }
 
 TEST(LayoutAngles, ArcPathRunsClockwiseForIncreasingAngles) {
