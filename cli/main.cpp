@@ -150,7 +150,7 @@ int stats(const QStringList &argv) {
     args.expect(1, 1);
     return withProject(args.positional[0], [](const Project &p) {
         QByteArray out;
-        for (const StatRow &row : cycleStats(p, computeCriticalChain(p.actions).ids))
+        for (const StatRow &row : cycleStats(p, computeCriticalChain(p.actions).order))
             out += row.label.toUtf8() + '\t' + row.value.toUtf8() + '\n';
         return writeOut({}, out);
     });

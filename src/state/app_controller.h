@@ -46,6 +46,7 @@ public:
     const QString &status() const { return _status; }
     const QSet<QString> &criticalIds() const { return _critical.ids; }
     const QSet<QString> &criticalEdges() const { return _critical.edges; }
+    const QStringList &criticalOrder() const { return _critical.order; }
     bool canUndo() const { return !_undo.empty(); }
     bool canRedo() const { return !_redo.empty(); }
     std::optional<QString> selectedId() const { return _project.viewState.selectedId(); }

@@ -117,6 +117,8 @@ CriticalChain computeCriticalChain(const ActionList &actions) {
     CriticalChain chain;
     chain.ids.reserve(qsizetype(walk.size()));
     chain.edges.reserve(qsizetype(walk.size()));
+    chain.order.reserve(qsizetype(walk.size()));
+    for (auto it = walk.crbegin(); it != walk.crend(); ++it) chain.order.append(actions[*it].id);
     for (const int current : walk) {
         chain.ids.insert(actions[current].id);
         const int pred = chainPred[size_t(current)];

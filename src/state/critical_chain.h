@@ -3,14 +3,16 @@
 #include "model/models.h"
 
 #include <QSet>
+#include <QStringList>
 
 namespace tamsel {
 
-// The longest cumulative chain of linked actions: the actions on it and the
-// links between consecutive members, each written "A1->A2".
+// The longest cumulative chain of linked actions: the actions on it, first to
+// last, and the links between consecutive members, each written "A1->A2".
 struct CriticalChain {
     QSet<QString> ids;
     QSet<QString> edges;
+    QStringList order;
 };
 
 // Works on durations and link offsets only, never on where actions are placed.

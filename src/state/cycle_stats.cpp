@@ -1,5 +1,6 @@
 #include "state/cycle_stats.h"
 
+#include "layout/layout.h"
 #include "model/numbers.h"
 #include "model/units.h"
 
@@ -12,38 +13,50 @@
 
 namespace tamsel {
 
-QString _criticalChain(const Project &project, const QSet<QString> &criticalIds) {
-    QStringList ids;
-    for (const Action &a : project.actions)
-        if (criticalIds.contains(a.id)) ids.append(a.id);
-    return ids.isEmpty() ? QStringLiteral("—") : ids.join(QStringLiteral(" → "));
+QString _criticalChain(const QStringList &criticalOrder) {
+    return criticalOrder.isEmpty() ? QStringLiteral("—") : criticalOrder.join(QStringLiteral(" → "));
 }
 
+namespace {
+// Every action's arcs as +1 where it begins and -1 where it ends; at the same
+// angle ends come first, so arcs that only touch do not overlap.
+std::vector<std::pair<double, int>> arcEvents(const Project &project) {
+    std::vector<std::pair<double, int>> events;
+    for (const Action &x : project.actions)
+        for (const auto &[from, to] : coveredArcs(x.startAngle, x.durationAngle)) {
+            events.emplace_back(from, +1);
+            events.emplace_back(to, -1);
+        }
+    std::sort(events.begin(), events.end());
+    return events;
+}
+} // namespace
+
 QString _maxParallel(const Project &project) {
+    int count = 0;
     int best = 0;
-    int bestAngle = 0;
-    for (int a = 0; a <= 360; a += 5) {
-        int count = 0;
-        for (const Action &x : project.actions)
-            if (x.startAngle <= a && a <= std::min(x.startAngle + x.durationAngle, 360.0)) ++count;
+    double bestAngle = 0;
+    for (const auto &[angle, step] : arcEvents(project)) {
+        count += step;
         if (count > best) {
             best = count;
-            bestAngle = a;
+            bestAngle = angle;
         }
     }
-    return QStringLiteral("%1 个动作同时执行（%2° 附近）").arg(best).arg(bestAngle);
+    const QString where = bestAngle == std::trunc(bestAngle) ? fixed(bestAngle, 0) : fixed(bestAngle, 1);
+    return QStringLiteral("%1 个动作同时执行（%2° 附近）").arg(best).arg(where);
 }
 
 QString _coverage(const Project &project) {
-    std::vector<bool> covered(360, false);
-    for (const Action &x : project.actions) {
-        // Clamp in double first: angles from a file are not range-checked.
-        const double from = std::clamp(std::floor(x.startAngle), 0.0, 360.0);
-        const double to = std::clamp(std::ceil(std::min(x.startAngle + x.durationAngle, 360.0)), 0.0, 360.0);
-        for (int j = int(from); j < int(to); ++j) covered[size_t(j)] = true;
+    int count = 0;
+    double covered = 0;
+    double since = 0;
+    for (const auto &[angle, step] : arcEvents(project)) {
+        if (count == 0 && step > 0) since = angle;
+        count += step;
+        if (count == 0) covered += angle - since;
     }
-    const auto marked = std::count(covered.begin(), covered.end(), true);
-    return fixed(double(marked) / 360 * 100, 0) + QStringLiteral("%（0°–360°）");
+    return fixed(covered / 360 * 100, 0) + QStringLiteral("%（0°–360°）");
 }
 
 QString _bottleneck(const Project &project) {
@@ -65,12 +78,12 @@ QString _bottleneck(const Project &project) {
     return best->first + u' ' + fixed(best->second, 0) + u'°';
 }
 
-QList<StatRow> cycleStats(const Project &project, const QSet<QString> &criticalIds) {
+QList<StatRow> cycleStats(const Project &project, const QStringList &criticalOrder) {
     return {
         {QStringLiteral("循环周期"), tfmt(project.units, project.cycle.durationMs) + QStringLiteral(" / 360° / 100%")},
         {QStringLiteral("动作数量"),
          QStringLiteral("%1（%2 工位）").arg(project.actions.size()).arg(project.stations.size())},
-        {QStringLiteral("关键路径"), _criticalChain(project, criticalIds)},
+        {QStringLiteral("关键路径"), _criticalChain(criticalOrder)},
         {QStringLiteral("最大并行度"), _maxParallel(project)},
         {QStringLiteral("相位覆盖率"), _coverage(project)},
         {QStringLiteral("瓶颈工位"), _bottleneck(project)},

@@ -2,7 +2,7 @@
 
 #include "model/models.h"
 
-#include <QSet>
+#include <QStringList>
 
 namespace tamsel {
 
@@ -12,13 +12,16 @@ struct StatRow {
     QString value;
 };
 
-QList<StatRow> cycleStats(const Project &project, const QSet<QString> &criticalIds);
+// criticalOrder: the critical chain from its first action to its last.
+QList<StatRow> cycleStats(const Project &project, const QStringList &criticalOrder);
 
-// Critical actions in project order, joined by " → "; "—" when there are none.
-QString _criticalChain(const Project &project, const QSet<QString> &criticalIds);
-// The most actions running at once, sampled every 5°.
+// The chain joined by " → " (read as "then"); "—" when there is none.
+QString _criticalChain(const QStringList &criticalOrder);
+// The most actions running at once anywhere on the circle, and where that
+// count first begins. Each action is the half-open arc it covers in every
+// cycle, so actions that only touch never run together.
 QString _maxParallel(const Project &project);
-// Share of the 360 one-degree cells touched by any action.
+// Share of the circle covered by at least one action, measured exactly.
 QString _coverage(const Project &project);
 // The station with the largest sum of durations.
 QString _bottleneck(const Project &project);

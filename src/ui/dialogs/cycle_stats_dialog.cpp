@@ -65,7 +65,7 @@ CycleStatsDialog::CycleStatsDialog(QWidget *parent, const AppController &control
     column->addSpacing(10);
     column->addWidget(divider());
 
-    const QList<StatRow> rows = cycleStats(controller.project(), controller.criticalIds());
+    const QList<StatRow> rows = cycleStats(controller.project(), controller.criticalOrder());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i) column->addWidget(divider());
         auto *row = new QHBoxLayout;
