@@ -4,7 +4,7 @@
 #include "bench_projects.h"
 #include "persistence/storage.h"
 #include "state/app_controller.h"
-#include "ui/canvas_overlays.h"
+#include "ui/overlays/canvas_overlays.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/window_channel.h"
+#include "app_api/window_channel.h"
 
 #include <QPointer>
 #include <QWidget>

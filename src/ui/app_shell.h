@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/side_panels.h"
+#include "ui/panels/side_panels.h"
 
 #include <QWidget>
 

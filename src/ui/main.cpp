@@ -1,8 +1,8 @@
 // The application library's entry, called by the host.
 
+#include "app_api/window_channel.h"
 #include "persistence/storage.h"
 #include "ui/tamsel_app.h"
-#include "ui/window_channel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

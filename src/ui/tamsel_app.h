@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app_api/window_channel.h"
 #include "persistence/storage.h"
 #include "state/app_controller.h"
-#include "ui/window_channel.h"
 
 #include <QWidget>
 

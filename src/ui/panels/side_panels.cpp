@@ -1,4 +1,4 @@
-#include "ui/side_panels.h"
+#include "ui/panels/side_panels.h"
 
 #include "ui/icons.h"
 #include "ui/theme.h"

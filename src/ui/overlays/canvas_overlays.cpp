@@ -1,4 +1,4 @@
-#include "ui/canvas_overlays.h"
+#include "ui/overlays/canvas_overlays.h"
 
 #include "state/app_controller.h"
 #include "ui/dialogs/open_dialog.h"
