@@ -8,6 +8,7 @@
 #include "export/pdf.h"
 #include "export/svg_writer.h"
 #include "model/models.h"
+#include "persistence/read_project.h"
 #include "persistence/safe_write.h"
 #include "persistence/storage.h"
 #include "render/canvas_paint.h"
@@ -83,15 +84,12 @@ struct Args {
 
 // Reads and decodes FILE; on failure prints why and gives the exit code.
 std::optional<Project> load(const QString &path, int &exitCode) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err(QStringLiteral("%1: %2").arg(path, f.errorString()));
+    try {
+        return readProject(path);
+    } catch (const StorageError &e) {
+        err(e.message());
         exitCode = kUsage;
         return std::nullopt;
-    }
-    const QByteArray bytes = f.readAll();
-    try {
-        return Project::decode(QByteArrayView(bytes));
     } catch (const DecodeError &e) {
         err(QStringLiteral("%1: %2").arg(path, e.message()));
         exitCode = kFailed;

@@ -1,5 +1,7 @@
 #include "persistence/storage.h"
 
+#include "persistence/read_project.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,19 +39,22 @@ void createFolder(const QString &path) {
 }
 
 std::optional<QByteArray> readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
+    try {
+        return readWholeFile(path);
+    } catch (const StorageError &) {
+        return std::nullopt;
+    }
 }
 
-bool decodes(const QByteArray &bytes) {
+// The file's text when it holds a project.
+std::optional<QString> projectText(const QString &path) {
+    const auto bytes = readFile(path);
+    if (!bytes) return std::nullopt;
     try {
-        Project::decode(QByteArrayView(bytes));
-        return true;
+        Project::decode(QByteArrayView(*bytes));
+        return QString::fromUtf8(*bytes);
     } catch (const DecodeError &) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -148,18 +153,17 @@ std::optional<RecoveryInfo> Storage::checkRecovery() {
     if (!session) return std::nullopt;
     const auto clean = session->find("clean");
     if (clean != session->end() && *clean == true) return std::nullopt;
-    const auto snapshot = readFile(_currentFile);
-    if (!snapshot || !decodes(*snapshot)) return std::nullopt;
+    const auto snapshot = projectText(_currentFile);
+    if (!snapshot) return std::nullopt;
 
-    RecoveryInfo info{.snapshotJson = QString::fromUtf8(*snapshot)};
+    RecoveryInfo info{.snapshotJson = *snapshot};
     const auto path = session->find("projectPath");
     if (path != session->end() && !path->is_null()) {
         if (!path->is_string())
             throw StorageError::at(_sessionFile, QStringLiteral("\"projectPath\" is neither a text nor null"));
         info.projectPath = QString::fromStdString(path->get<std::string>());
         info.bakPath = *info.projectPath + QStringLiteral(".bak");
-        const auto bak = readFile(*info.bakPath);
-        if (bak && decodes(*bak)) info.bakJson = QString::fromUtf8(*bak);
+        info.bakJson = projectText(*info.bakPath);
     }
     const auto at = session->find("updatedAt");
     if (at != session->end() && at->is_string())

@@ -4,7 +4,9 @@
 #include "export/csv.h"
 #include "export/pdf.h"
 #include "export/svg_writer.h"
+#include "export/export_path.h"
 #include "persistence/error_text.h"
+#include "persistence/read_project.h"
 #include "persistence/safe_write.h"
 #include "state/app_controller.h"
 #include "ui/canvas_view.h"
@@ -18,7 +20,6 @@
 #include "ui/toolbar.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QKeyEvent>
@@ -41,24 +42,6 @@ protected:
         for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
     }
 };
-
-
-QByteArray readWholeFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw StorageError::at(path, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw StorageError::at(path, file.errorString());
-    return bytes;
-}
-
-// A lower-case ending the export owns gives way to its extension. Any other name
-// keeps its ending and gains the extension, so a chosen "PLAN.JSON" (possibly an
-// existing project) is never written over.
-QString exportPath(const QString &chosen, const QStringList &replacedEndings, const QString &extension) {
-    for (const QString &ending : replacedEndings)
-        if (chosen.endsWith(ending, Qt::CaseSensitive)) return chosen.chopped(ending.size()) + extension;
-    return chosen + extension;
-}
 
 } // namespace
 
@@ -213,7 +196,7 @@ void AppShell::_open() {
 void AppShell::_openFile(const QString &path) {
     Project project;
     try {
-        project = Project::decode(QByteArrayView(readWholeFile(path)));
+        project = readProject(path);
     } catch (const std::exception &e) {
         if (isVisible()) showMessage(this, QStringLiteral("打开失败"), errorMessage(e, false));
         return;
