@@ -46,6 +46,7 @@ protected:
 } // namespace
 
 AppShell::AppShell(AppController &controller, QWidget *parent) : QWidget(parent), _controller(controller) {
+    followTheme(&_controller);
     // Clicks on parts that take no focus bring the keyboard back here, where the shortcuts live.
     setFocusPolicy(Qt::ClickFocus);
 
@@ -91,6 +92,8 @@ AppShell::AppShell(AppController &controller, QWidget *parent) : QWidget(parent)
 
     connect(&_controller, &AppController::changed, this, &AppShell::_onChange);
 }
+
+AppShell::~AppShell() { followTheme(nullptr); }
 
 void AppShell::_onChange() {
     _toolbar->refresh();

@@ -24,6 +24,7 @@ enum class MoreExport;
 class AppShell : public QWidget {
 public:
     explicit AppShell(AppController &controller, QWidget *parent = nullptr);
+    ~AppShell() override;
 
     // The region the PNG export renders: the canvas with its overlay cards.
     QWidget *canvasRegion() const { return _canvasRegion; }

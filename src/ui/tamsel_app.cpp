@@ -17,12 +17,13 @@ TamselApp::TamselApp(WindowChannel *channel, Storage &storage, std::optional<QSt
       _controller(storage) {
     _controller.start();
     applyTheme(Tokens::of(_controller.brightness()));
+    // Before the shell's own: the palette is in place when the screens refresh.
+    connect(&_controller, &AppController::changed, this, &TamselApp::_onChange);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     _shell = new AppShell(_controller, this);
     layout->addWidget(_shell);
-    connect(&_controller, &AppController::changed, this, &TamselApp::_onChange);
 }
 
 void TamselApp::_onChange() {

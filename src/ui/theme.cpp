@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include "state/app_controller.h"
+
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
@@ -7,7 +9,7 @@
 namespace tamsel {
 
 namespace {
-const Tokens *current = &Tokens::light();
+const AppController *followed = nullptr;
 } // namespace
 
 QString hexColor(QRgb c) { return QColor::fromRgb(c).name(); }
@@ -66,7 +68,6 @@ QFont appFont(double pixelSize, int weight) {
 }
 
 void applyTheme(const Tokens &t) {
-    current = &t;
     if (!qApp) return;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(buildPalette(t));
@@ -74,6 +75,8 @@ void applyTheme(const Tokens &t) {
     qApp->setStyleSheet(buildStyleSheet(t));
 }
 
-const Tokens &tok() { return *current; }
+const Tokens &tok() { return followed ? Tokens::of(followed->brightness()) : Tokens::light(); }
+
+void followTheme(const AppController *controller) { followed = controller; }
 
 } // namespace tamsel

@@ -8,6 +8,8 @@
 
 namespace tamsel {
 
+class AppController;
+
 // The palette and style sheet of the whole application, built from the
 // tokens, and the tokens currently in force (`tok`).
 QPalette buildPalette(const Tokens &t);
@@ -20,8 +22,14 @@ QString hexColor(QRgb c);
 QString argbColor(QRgb c, double opacity = 1.0);
 QString rgbaColor(QRgb c, double opacity = 1.0);
 
-// Installs the theme application-wide; tok() answers it from then on.
+// Installs the palette, font and style sheet of the tokens application-wide.
 void applyTheme(const Tokens &t);
+
+// The tokens in force: those of the brightness of the controller the window
+// follows (light while there is none). The controller changes its brightness
+// before it notifies, so every screen that refreshes then reads the new ones.
 const Tokens &tok();
+// The window's controller, or nullptr when the window goes.
+void followTheme(const AppController *controller);
 
 } // namespace tamsel
