@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <QComboBox>
+#include "ui/controls/buttons.h"
+#include "ui/controls/switches.h"
+#include "ui/controls/unit_box.h"
+#include "ui/controls/zoom_box.h"
+
 #include <QWidget>
 
 class QMenu;
@@ -11,128 +14,6 @@ namespace tamsel {
 
 class AppController;
 class AppLogo;
-
-// Readies a painted control for the pointer: a hand cursor and hover tracking,
-// and no keyboard focus, so the shortcuts stay with the window.
-void makeTappable(QWidget *w);
-
-// An icon in a rounded tappable box. Toolbar buttons draw it in `text`, quiet
-// ones (panel headers) in `faint`; active ones in `accent`, disabled ones in `faint`.
-class IconButton : public QAbstractButton {
-public:
-    IconButton(const QString &icon, const QString &tooltip, QWidget *parent = nullptr, int iconSize = 18,
-               QSize box = {34, 34});
-    void setIconName(const QString &icon);
-    void setActive(bool active);
-    void setQuiet(bool quiet);
-    void setMirrored(bool mirrored);
-    QSize sizeHint() const override { return _box; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void changeEvent(QEvent *) override;
-
-private:
-    QString _icon;
-    int _iconSize;
-    QSize _box;
-    bool _active = false;
-    bool _quiet = false;
-    bool _mirrored = false;
-};
-
-// A 34-high text button, filled in `accent2` or outlined, with an optional leading icon.
-class TextButton : public QAbstractButton {
-public:
-    TextButton(const QString &text, QWidget *parent = nullptr, const QString &icon = {}, int fontPx = 11,
-               int weight = 600);
-    void setFilled(bool filled);
-    bool filled() const { return _filled; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString _icon;
-    bool _filled = false;
-};
-
-// Two segments side by side; the current one is highlighted. Tapping either reports it.
-class SegmentSwitch : public QWidget {
-    Q_OBJECT
-public:
-    SegmentSwitch(const QStringList &labels, QWidget *parent = nullptr);
-    void setCurrent(int index);
-    int current() const { return _current; }
-    void setSegmentWidth(int width);
-    QRect segmentRect(int index) const;
-
-signals:
-    void picked(int index);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-    void mouseMoveEvent(QMouseEvent *) override;
-    void leaveEvent(QEvent *) override;
-
-private:
-    int _at(QPoint p) const;
-
-    QStringList _labels;
-    int _current = 0;
-    int _hovered = -1;
-};
-
-// Minus, the zoom as a whole percentage, plus.
-class ZoomBox : public QWidget {
-public:
-    explicit ZoomBox(QWidget *parent = nullptr);
-    void setZoom(double zoom);
-    QString text() const { return _text; }
-    IconButton *minus() const { return _minus; }
-    IconButton *plus() const { return _plus; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    IconButton *_minus;
-    IconButton *_plus;
-    QString _text;
-};
-
-// The time-unit drop-down, drawn as an accent-bordered box.
-class UnitBox : public QComboBox {
-public:
-    explicit UnitBox(QWidget *parent = nullptr);
-    void showPopup() override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void wheelEvent(QWheelEvent *) override;
-};
-
-// Sun half and moon half; the half of the current brightness is highlighted and
-// only the other one reacts.
-class ThemeSwitch : public QWidget {
-    Q_OBJECT
-public:
-    explicit ThemeSwitch(QWidget *parent = nullptr);
-    void setDark(bool dark);
-    QRect halfRect(bool moon) const;
-
-signals:
-    void toggled();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-
-private:
-    bool _dark = false;
-};
 
 // The product name beside the logo: two lines in the wide toolbar, one in the compact one.
 class TitleMark : public QWidget {

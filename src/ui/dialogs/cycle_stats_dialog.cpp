@@ -2,10 +2,10 @@
 
 #include "state/app_controller.h"
 #include "state/cycle_stats.h"
+#include "ui/controls/buttons.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "ui/toolbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_parts.h"
 
+#include "ui/controls/look.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/panels/panel_parts.h"

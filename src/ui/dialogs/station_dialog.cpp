@@ -1,11 +1,11 @@
 #include "ui/dialogs/station_dialog.h"
 
 #include "state/app_controller.h"
+#include "ui/controls/buttons.h"
 #include "ui/dialogs/dialog_parts.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "ui/toolbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "ui/overlays/canvas_overlays.h"
 
 #include "state/app_controller.h"
+#include "ui/controls/buttons.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/overlays/overlay_cards.h"
 #include "ui/overlays/overlay_previews.h"
 #include "ui/overlays/overlay_tools.h"
-#include "ui/toolbar.h"
 
 #include <QMouseEvent>
 #include <QScrollArea>

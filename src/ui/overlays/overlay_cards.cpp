@@ -3,6 +3,7 @@
 #include "model/numbers.h"
 #include "model/units.h"
 #include "state/app_controller.h"
+#include "ui/controls/look.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/theme.h"
 

@@ -4,6 +4,7 @@
 #include "model/units.h"
 #include "render/shape_fill.h"
 #include "state/app_controller.h"
+#include "ui/controls/look.h"
 #include "ui/overlays/overlay_cards.h"
 #include "ui/theme.h"
 

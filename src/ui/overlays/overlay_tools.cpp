@@ -1,12 +1,12 @@
 #include "ui/overlays/overlay_tools.h"
 
 #include "state/app_controller.h"
+#include "ui/controls/look.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/icons.h"
 #include "ui/overlays/overlay_cards.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/theme.h"
-#include "ui/toolbar.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,5 +1,6 @@
 #include "ui/panels/inspector_parts.h"
 
+#include "ui/controls/look.h"
 #include "ui/icons.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/theme.h"

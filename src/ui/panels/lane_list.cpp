@@ -1,6 +1,7 @@
 #include "ui/panels/lane_list.h"
 
 #include "state/app_controller.h"
+#include "ui/controls/look.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/icons.h"
 #include "ui/panels/panel_parts.h"

@@ -123,9 +123,6 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
-// A rounded box whose border lies wholly inside `r`.
-void paintCard(QPainter &p, const QRectF &r, const QBrush &fill, const QColor &border, double borderWidth = 1,
-               double radius = 10);
 QFont panelFont(double px, int weight = 400);
 
 } // namespace tamsel
