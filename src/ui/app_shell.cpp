@@ -71,7 +71,7 @@ AppShell::AppShell(AppController &controller, QWidget *parent) : QWidget(parent)
 
     const QString captions[] = {QStringLiteral("时序创建和编辑"), QStringLiteral("属性 · 选中动作")};
     for (Side side : {Side::left, Side::right})
-        _panels->panel(side)->setHeader(_sectionLabel(captions[side == Side::left ? 0 : 1]), _panelControls(side));
+        _panels->panel(side)->setHeader(new SectionLabel(captions[side == Side::left ? 0 : 1]), _panelControls(side));
     _leftPanel = new LeftPanel(_controller);
     _rightPanel = new RightPanel(_controller);
     _panels->panel(Side::left)->setBody(_leftPanel);
@@ -103,8 +103,6 @@ void AppShell::_onChange() {
 }
 
 // ---- building blocks ---------------------------------------------------------------
-
-SectionLabel *AppShell::_sectionLabel(const QString &text, QWidget *parent) { return new SectionLabel(text, parent); }
 
 IconButton *AppShell::_headerIcon(const QString &icon, const QString &tooltip, const std::function<void()> &onTap,
                                   bool active, QWidget *parent) {

@@ -36,7 +36,6 @@ public:
     StatusBar *statusBar() const { return _statusBar; }
 
     // Building blocks of the panels' contents.
-    static SectionLabel *_sectionLabel(const QString &text, QWidget *parent = nullptr);
     static IconButton *_headerIcon(const QString &icon, const QString &tooltip, const std::function<void()> &onTap,
                                    bool active = false, QWidget *parent = nullptr);
     // The pin and hide buttons of one panel's header.

@@ -4,7 +4,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "ui/panels/left_panel.h"
 
 #include "state/app_controller.h"
-#include "ui/app_shell.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/panels/lane_list.h"
 #include "ui/panels/panel_parts.h"
+#include "ui/panels/side_panels.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -123,7 +123,7 @@ LeftPanel::LeftPanel(AppController &controller, QWidget *parent) : QScrollArea(p
 
     auto *actionsRow = new QHBoxLayout;
     actionsRow->setSpacing(6);
-    actionsRow->addWidget(AppShell::_sectionLabel(QStringLiteral("动作和执行编辑")), 1);
+    actionsRow->addWidget(new SectionLabel(QStringLiteral("动作和执行编辑")), 1);
     _add = new PillButton(QStringLiteral("add"), QStringLiteral("新建"), &Tokens::ok, &Tokens::onCritical);
     _delete = new PillButton(QStringLiteral("delete"), QStringLiteral("删除"), &Tokens::danger, nullptr);
     connect(_add, &QAbstractButton::clicked, this, [this] { _controller.addAction(0); });
@@ -144,7 +144,7 @@ LeftPanel::LeftPanel(AppController &controller, QWidget *parent) : QScrollArea(p
     connect(_zones, &QAbstractButton::clicked, this, [this] { openPhaseZoneDialog(this, _controller); });
     v->addWidget(_zones);
 
-    v->addWidget(AppShell::_sectionLabel(QStringLiteral("视图模式")));
+    v->addWidget(new SectionLabel(QStringLiteral("视图模式")));
     auto *modes = new QHBoxLayout;
     modes->setSpacing(8);
     const std::pair<ViewMode, QString> modeLabels[] = {{ViewMode::bar, QStringLiteral("条形节拍（甘特）")},
@@ -157,7 +157,7 @@ LeftPanel::LeftPanel(AppController &controller, QWidget *parent) : QScrollArea(p
     }
     v->addLayout(modes);
 
-    v->addWidget(AppShell::_sectionLabel(QStringLiteral("显示选项")));
+    v->addWidget(new SectionLabel(QStringLiteral("显示选项")));
     auto *checks = new QVBoxLayout;
     checks->setSpacing(2);
     for (int i = 0; i < 4; ++i) {
@@ -171,7 +171,7 @@ LeftPanel::LeftPanel(AppController &controller, QWidget *parent) : QScrollArea(p
     }
     v->addLayout(checks);
 
-    v->addWidget(AppShell::_sectionLabel(QStringLiteral("工位负载 / 相位占用")));
+    v->addWidget(new SectionLabel(QStringLiteral("工位负载 / 相位占用")));
     _loads = new StationLoads;
     v->addWidget(_loads);
 

@@ -2,10 +2,10 @@
 
 #include "model/units.h"
 #include "state/app_controller.h"
-#include "ui/app_shell.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/panels/inspector_parts.h"
 #include "ui/panels/panel_parts.h"
+#include "ui/panels/side_panels.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -57,7 +57,7 @@ RightPanel::RightPanel(AppController &controller, QWidget *parent) : QWidget(par
     auto *sv = new QVBoxLayout(_sliders);
     sv->setContentsMargins(0, 0, 0, 0);
     sv->setSpacing(6);
-    sv->addWidget(AppShell::_sectionLabel(QStringLiteral("角度编辑")));
+    sv->addWidget(new SectionLabel(QStringLiteral("角度编辑")));
     _start = new PhaseSlider(QStringLiteral("起始角"), [this](double v) {
         if (const Action *a = _controller.selected()) _controller.setActionStart(a->id, v * 360);
     });
@@ -69,7 +69,7 @@ RightPanel::RightPanel(AppController &controller, QWidget *parent) : QWidget(par
     v->addWidget(_sliders);
 
     const auto remove = [this](const QString &from, const QString &to) { _controller.removeDependency(from, to); };
-    _incomingCaption = AppShell::_sectionLabel({});
+    _incomingCaption = new SectionLabel({});
     v->addWidget(_incomingCaption);
     _incoming = new DepList(QStringLiteral("暂无前置依赖"), remove);
     v->addWidget(_incoming);
@@ -78,7 +78,7 @@ RightPanel::RightPanel(AppController &controller, QWidget *parent) : QWidget(par
         if (const Action *a = _controller.selected()) openDependencyEditor(this, _controller, a->id);
     });
     v->addWidget(_addPredecessor);
-    _outgoingCaption = AppShell::_sectionLabel({});
+    _outgoingCaption = new SectionLabel({});
     v->addWidget(_outgoingCaption);
     _outgoing = new DepList(QStringLiteral("暂无后续动作引用本动作"), remove);
     v->addWidget(_outgoing);
