@@ -24,16 +24,6 @@ namespace tamsel {
 // not a finite decimal number gives none, so a field never feeds NaN or infinity on.
 std::optional<double> parseNumber(const QString &text);
 
-// A number a dialog wrote into a field, rounded for showing. While the field
-// still shows that text it stands for the unrounded value, so showing a value
-// in another unit or deriving it from another field never changes what is applied.
-struct WrittenNumber {
-    QString text;
-    double value = 0;
-
-    bool shownBy(const QString &fieldText) const { return fieldText == text; }
-};
-
 // The dialogs' style sheet plus text fields, drop-downs, chips and scrolling lists.
 QString formStyleSheet();
 

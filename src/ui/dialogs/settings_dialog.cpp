@@ -21,20 +21,20 @@ namespace tamsel {
 
 SettingsForm SettingsForm::of(const Project &project) {
     const QString text = cycleFieldText(project.units.timeUnit, project.cycle.durationMs);
-    return {project.units, text, project.name, WrittenNumber{text, project.cycle.durationMs}};
+    return {project.units, text, project.name, Written{text, project.cycle.durationMs}};
 }
 
 void SettingsForm::setUnits(const UnitSettings &next) {
     if (next.timeUnit != units.timeUnit) {
         const auto ms = typedMs();
         if (ms) cycleText = cycleFieldText(next.timeUnit, *ms);
-        written = ms ? std::optional(WrittenNumber{cycleText, *ms}) : std::nullopt;
+        written = ms ? std::optional(Written{cycleText, *ms}) : std::nullopt;
     }
     units = next;
 }
 
 std::optional<double> SettingsForm::typedMs() const {
-    if (written && written->shownBy(cycleText)) return written->value;
+    if (written && written->text == cycleText) return written->ms;
     const auto value = parseNumber(cycleText);
     if (!value) return std::nullopt;
     const double ms = *value * unitFactor(units.timeUnit);

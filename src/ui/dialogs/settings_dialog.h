@@ -2,7 +2,6 @@
 
 #include "model/models.h"
 #include "ui/dialogs.h"
-#include "ui/dialogs/dialog_parts.h"
 
 #include <optional>
 
@@ -21,9 +20,14 @@ struct SettingsForm {
     UnitSettings units;
     QString cycleText;
     QString name;
-    // The cycle text the form wrote itself, with the duration behind it; none
-    // once the text no longer reads in the unit chosen now.
-    std::optional<WrittenNumber> written;
+    // The cycle text the form wrote itself and the unrounded duration it stands
+    // for while the field shows it, so showing the cycle in another unit never
+    // changes it. None once that text would not read in the unit chosen now.
+    struct Written {
+        QString text;
+        double ms;
+    };
+    std::optional<Written> written;
 
     static SettingsForm of(const Project &project);
     // A new time unit rewrites a cycle text that is a number in that unit, so
