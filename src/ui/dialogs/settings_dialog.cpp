@@ -252,8 +252,9 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
         field->setEnabled(false);
         return field;
     };
-    cycleRow->addWidget(labelled(QStringLiteral("起始相位 / 起点"), readOnly(QStringLiteral("0.0 (12 点钟)"))), 1);
-    cycleRow->addWidget(labelled(QStringLiteral("旋转方向"), readOnly(QStringLiteral("顺时针 CW"))), 1);
+    cycleRow->addWidget(labelled(QStringLiteral("起始相位 / 起点"), readOnly(QStringLiteral("0.0 (12 点钟)"))), 1,
+                        Qt::AlignTop);
+    cycleRow->addWidget(labelled(QStringLiteral("旋转方向"), readOnly(QStringLiteral("顺时针 CW"))), 1, Qt::AlignTop);
     body->addLayout(cycleRow);
 
     // Conversion table.
