@@ -323,7 +323,7 @@ void AppController::setProjectName(const QString &name) {
 }
 
 void AppController::setCycleDuration(double ms) {
-    if (!std::isfinite(ms) || ms <= 0) return;
+    if (!acceptsCycle(ms)) return;
     _mutate(_project.copyWith({.cycle = _project.cycle.copyWith({.durationMs = ms})}),
             QStringLiteral("循环时长 ") + fixed(ms, 0) + QStringLiteral(" ms"));
 }

@@ -35,6 +35,11 @@ class AppController : public QObject {
 public:
     static constexpr int kUndoLimit = 200;
     static constexpr int kAutosaveIntervalMs = 5000;
+    static constexpr double kMaxCycleMs = 24.0 * 60 * 60 * 1000;
+
+    // A cycle the program can work with: every time divides by it, and rulers
+    // and panels print it, so it is positive and at most a day (never NaN).
+    static bool acceptsCycle(double ms) { return ms > 0 && ms <= kMaxCycleMs; }
 
     explicit AppController(Storage &storage, QObject *parent = nullptr);
 

@@ -204,10 +204,10 @@ TEST_F(Controller, StationsAlignmentAndCycle) {
     EXPECT_EQ(action("A1").startAngle, 80);
     EXPECT_EQ(c.status(), "对齐相位（2 个动作）");
 
-    // Durations that are not a positive number are ignored without a step or a word.
+    // Durations that are not a positive number of at most a day are ignored without a step or a word.
     const bool couldUndo = c.canUndo();
     QSignalSpy spy(&c, &AppController::changed);
-    for (double bad : {0.0, -5.0, qInf(), qQNaN()}) c.setCycleDuration(bad);
+    for (double bad : {0.0, -5.0, qInf(), qQNaN(), 86'400'000.5, 1e308}) c.setCycleDuration(bad);
     EXPECT_EQ(spy.count(), 0);
     c.undo();
     EXPECT_EQ(action("A1").startAngle, 0) << "the last step is still the alignment";

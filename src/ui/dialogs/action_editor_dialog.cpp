@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tamsel {
 
@@ -32,10 +33,12 @@ std::optional<QString> AngleTimeConversion::timeFromAngle(const QString &angleTe
     return timeText(*angle);
 }
 
-std::optional<QString> AngleTimeConversion::angleFromTime(const QString &timeText) const {
+std::optional<double> AngleTimeConversion::angleFromTime(const QString &timeText) const {
     const auto ms = parseDuration(timeText, units);
     if (!ms || !(cycleMs > 0)) return std::nullopt;
-    return fixed(*ms / cycleMs * 360, 1);
+    const double angle = *ms * 360 / cycleMs;
+    if (!std::isfinite(angle)) return std::nullopt;
+    return angle;
 }
 
 Action applyActionEdit(const Action &current, const ActionEdit &edit) {
@@ -44,8 +47,8 @@ Action applyActionEdit(const Action &current, const ActionEdit &edit) {
         .name = name.isEmpty() ? current.name : name,
         .stationId = edit.stationId,
         .driver = edit.driver.trimmed(),
-        .startAngle = std::clamp(parseNumber(edit.start).value_or(current.startAngle), 0.0, 360.0),
-        .durationAngle = std::clamp(parseNumber(edit.duration).value_or(current.durationAngle), kMinDuration, 360.0),
+        .startAngle = std::clamp(edit.start.value_or(current.startAngle), 0.0, 360.0),
+        .durationAngle = std::clamp(edit.duration.value_or(current.durationAngle), kMinDuration, 360.0),
         .color = edit.color,
     });
 }
@@ -53,7 +56,8 @@ Action applyActionEdit(const Action &current, const ActionEdit &edit) {
 ActionEditorDialog::ActionEditorDialog(QWidget *parent, const Project &project, const Action &action)
     : AlertBox(parent, QStringLiteral("编辑 ") + action.id), _conv{project.cycle.durationMs, project.units},
       _name(textField(action.name)), _driver(textField(action.driver)), _stationBox(new DropDown),
-      _start(textField(fixed(action.startAngle, 1))), _duration(textField(fixed(action.durationAngle, 1))),
+      _start{textField(fixed(action.startAngle, 1)), action.startAngle},
+      _duration{textField(fixed(action.durationAngle, 1)), action.durationAngle},
       _startTime(textField(_conv.timeText(action.startAngle))),
       _durationTime(textField(_conv.timeText(action.durationAngle))), _station(action.stationId),
       _color(action.color) {
@@ -61,11 +65,11 @@ ActionEditorDialog::ActionEditorDialog(QWidget *parent, const Project &project, 
     const Tokens &t = tok();
     _name->setObjectName(QStringLiteral("name"));
     _driver->setObjectName(QStringLiteral("driver"));
-    _start->setObjectName(QStringLiteral("start"));
-    _duration->setObjectName(QStringLiteral("duration"));
+    _start.field->setObjectName(QStringLiteral("start"));
+    _duration.field->setObjectName(QStringLiteral("duration"));
     _startTime->setObjectName(QStringLiteral("startTime"));
     _durationTime->setObjectName(QStringLiteral("durationTime"));
-    for (QLineEdit *numeric : {_start, _duration, _startTime, _durationTime})
+    for (QLineEdit *numeric : {_start.field, _duration.field, _startTime, _durationTime})
         numeric->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
     auto *body = new QWidget;
@@ -90,17 +94,18 @@ ActionEditorDialog::ActionEditorDialog(QWidget *parent, const Project &project, 
         row->addWidget(b);
         layout->addLayout(row);
     };
-    pair(labelled(QStringLiteral("起始相位 (°)"), _start), labelled(QStringLiteral("持续相位 (°)"), _duration));
+    pair(labelled(QStringLiteral("起始相位 (°)"), _start.field),
+         labelled(QStringLiteral("持续相位 (°)"), _duration.field));
     pair(labelled(QStringLiteral("起始时刻 (") + unit + u')', _startTime),
          labelled(QStringLiteral("持续时长 (") + unit + u')', _durationTime));
     layout->addWidget(styledLabel(QStringLiteral("角度与时间可互相换算：1 圈 = ") +
                                       tfmt(project.units, project.cycle.durationMs) + QStringLiteral(" = 360°"),
                                   11, t.faint));
 
-    connect(_start, &QLineEdit::textChanged, this, [this] { _follow(_start, _startTime, true); });
-    connect(_duration, &QLineEdit::textChanged, this, [this] { _follow(_duration, _durationTime, true); });
-    connect(_startTime, &QLineEdit::textChanged, this, [this] { _follow(_startTime, _start, false); });
-    connect(_durationTime, &QLineEdit::textChanged, this, [this] { _follow(_durationTime, _duration, false); });
+    connect(_start.field, &QLineEdit::textChanged, this, [this] { _angleTyped(_start, _startTime); });
+    connect(_duration.field, &QLineEdit::textChanged, this, [this] { _angleTyped(_duration, _durationTime); });
+    connect(_startTime, &QLineEdit::textChanged, this, [this] { _timeTyped(_startTime, _start); });
+    connect(_durationTime, &QLineEdit::textChanged, this, [this] { _timeTyped(_durationTime, _duration); });
 
     auto *swatchRow = new QHBoxLayout;
     swatchRow->setSpacing(10);
@@ -123,17 +128,32 @@ ActionEditorDialog::ActionEditorDialog(QWidget *parent, const Project &project, 
     setInitialFocus(_name);
 }
 
-void ActionEditorDialog::_follow(QLineEdit *source, QLineEdit *target, bool toTime) {
+std::optional<double> ActionEditorDialog::AngleField::angle() const {
+    return written ? written : parseNumber(field->text());
+}
+
+void ActionEditorDialog::_angleTyped(AngleField &angle, QLineEdit *time) {
     if (_syncing) return;
-    const auto text = toTime ? _conv.timeFromAngle(source->text()) : _conv.angleFromTime(source->text());
-    if (!text) return;
+    angle.written.reset();
+    if (const auto text = _conv.timeFromAngle(angle.field->text())) _rewrite(time, *text);
+}
+
+void ActionEditorDialog::_timeTyped(QLineEdit *time, AngleField &angle) {
+    if (_syncing) return;
+    const auto value = _conv.angleFromTime(time->text());
+    if (!value) return;
+    angle.written = value;
+    _rewrite(angle.field, fixed(*value, 1));
+}
+
+void ActionEditorDialog::_rewrite(QLineEdit *field, const QString &text) {
     _syncing = true;
-    target->setText(*text);
+    field->setText(text);
     _syncing = false;
 }
 
 ActionEdit ActionEditorDialog::edit() const {
-    return {_name->text(), _driver->text(), _start->text(), _duration->text(), _station, _color};
+    return {_name->text(), _driver->text(), _start.angle(), _duration.angle(), _station, _color};
 }
 
 void openActionEditor(QWidget *parent, AppController &controller, const QString &actionId) {

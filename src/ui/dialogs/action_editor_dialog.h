@@ -24,16 +24,18 @@ struct AngleTimeConversion {
 
     QString timeText(double angle) const;
     std::optional<QString> timeFromAngle(const QString &angleText) const;
-    // The time may carry its own unit ("500ms"), which overrides the current one.
-    std::optional<QString> angleFromTime(const QString &timeText) const;
+    // The unrounded angle of a typed time. The time may carry its own unit
+    // ("500ms"), which overrides the current one.
+    std::optional<double> angleFromTime(const QString &timeText) const;
 };
 
-// What confirming the editor writes into the current version of the action.
+// What confirming the editor writes into the current version of the action;
+// an angle that is none keeps the current one.
 struct ActionEdit {
     QString name;
     QString driver;
-    QString start;
-    QString duration;
+    std::optional<double> start;
+    std::optional<double> duration;
     QString stationId;
     QRgb color;
 };
@@ -50,15 +52,27 @@ public:
     bool confirmed() const { return clicked() == _ok; }
 
 private:
-    // Rewrites `target` from `source` unless this change is itself such a rewrite.
-    void _follow(QLineEdit *source, QLineEdit *target, bool toTime);
+    // An angle field and the unrounded angle behind the text the editor wrote
+    // there, until the user edits it: a typed time is applied as typed, not as
+    // the angle's one shown decimal.
+    struct AngleField {
+        QLineEdit *field;
+        std::optional<double> written;
+
+        std::optional<double> angle() const;
+    };
+
+    // Each field rewrites its partner unless the change is itself such a rewrite.
+    void _angleTyped(AngleField &angle, QLineEdit *time);
+    void _timeTyped(QLineEdit *time, AngleField &angle);
+    void _rewrite(QLineEdit *field, const QString &text);
 
     AngleTimeConversion _conv;
     QLineEdit *_name;
     QLineEdit *_driver;
     QComboBox *_stationBox;
-    QLineEdit *_start;
-    QLineEdit *_duration;
+    AngleField _start;
+    AngleField _duration;
     QLineEdit *_startTime;
     QLineEdit *_durationTime;
     QList<ColorSwatch *> _swatches;

@@ -20,23 +20,44 @@
 namespace tamsel {
 
 SettingsForm SettingsForm::of(const Project &project) {
-    return {project.units, cycleFieldText(project.units.timeUnit, project.cycle.durationMs), project.name};
+    const QString text = cycleFieldText(project.units.timeUnit, project.cycle.durationMs);
+    return {project.units, text, project.name, Written{text, project.cycle.durationMs}};
 }
 
-double SettingsForm::cycleMs(double currentMs) const {
+void SettingsForm::setUnits(const UnitSettings &next) {
+    if (next.timeUnit != units.timeUnit) {
+        const auto ms = typedMs();
+        if (ms) cycleText = cycleFieldText(next.timeUnit, *ms);
+        written = ms ? std::optional(Written{cycleText, *ms}) : std::nullopt;
+    }
+    units = next;
+}
+
+std::optional<double> SettingsForm::typedMs() const {
+    if (written && written->text == cycleText) return written->ms;
     const auto value = parseNumber(cycleText);
-    if (!value) return currentMs;
+    if (!value) return std::nullopt;
     const double ms = *value * unitFactor(units.timeUnit);
-    return std::isfinite(ms) && ms > 0 ? ms : currentMs;
+    if (!std::isfinite(ms)) return std::nullopt;
+    return ms;
+}
+
+std::optional<double> SettingsForm::cycleMs() const {
+    const auto ms = typedMs();
+    if (!ms || !AppController::acceptsCycle(*ms)) return std::nullopt;
+    return ms;
 }
 
 void SettingsForm::apply(AppController &controller) const {
-    const double ms = cycleMs(controller.project().cycle.durationMs);
+    const auto ms = cycleMs();
     controller.setUnits(units, QStringLiteral("工艺参数已应用"));
-    controller.setCycleDuration(ms);
+    if (ms) controller.setCycleDuration(*ms);
     const QString trimmed = name.trimmed();
     if (!trimmed.isEmpty() && trimmed != controller.project().name) controller.setProjectName(trimmed);
+    if (!ms) controller.setStatus(cycleRangeText());
 }
+
+QString cycleRangeText() { return QStringLiteral("循环时长需在 0 到 24 小时之间"); }
 
 QString cycleFieldText(TimeUnit unit, double ms) {
     return fixed(timeValue(unit, ms), unit == TimeUnit::ms ? 0 : 3);
@@ -112,7 +133,8 @@ QHBoxLayout *row(int spacing = 10) {
 SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
     : DialogFrame(parent, QStringLiteral("工艺参数")), _controller(controller),
       _form(SettingsForm::of(controller.project())), _name(textField(_form.name)), _cycle(textField(_form.cycleText)),
-      _cycleLabel(caption({})), _example(styledLabel({}, 11, tok().accent, 500)), _table(new ConversionTable),
+      _cycleLabel(caption({})), _cycleCheck(styledLabel(cycleRangeText(), 11, tok().danger)),
+      _example(styledLabel({}, 11, tok().accent, 500)), _table(new ConversionTable),
       _zones(dialogButton({}, ButtonKind::text)) {
     const Tokens &t = tok();
     auto *content = new QWidget;
@@ -154,7 +176,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
     for (int i = 0; i < 3; ++i) {
         auto *card = new OptionCard(QString::fromUtf16(timeCards[i].first), QString::fromUtf16(timeCards[i].second));
         connect(card, &QAbstractButton::clicked, this, [this, i] {
-            _form.units = _form.units.copyWith({.timeUnit = kTimeUnits[i]});
+            _form.setUnits(_form.units.copyWith({.timeUnit = kTimeUnits[i]}));
             _refresh();
         });
         _timeCards << card;
@@ -209,11 +231,20 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
     auto *cycleRow = row(12);
     _cycle->setObjectName(QStringLiteral("cycle"));
     _cycle->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(_cycle, &QLineEdit::textChanged, this, [this](const QString &text) { _form.cycleText = text; });
+    connect(_cycle, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _form.cycleText = text;
+        _showCycleCheck();
+    });
     auto *cycleBox = new QVBoxLayout;
     cycleBox->setSpacing(5);
     cycleBox->addWidget(_cycleLabel);
     cycleBox->addWidget(_cycle);
+    _cycleCheck->setObjectName(QStringLiteral("cycleCheck"));
+    // Keeps its room while hidden, so the form below does not jump as one types.
+    QSizePolicy keepRoom = _cycleCheck->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    _cycleCheck->setSizePolicy(keepRoom);
+    cycleBox->addWidget(_cycleCheck);
     cycleRow->addLayout(cycleBox, 1);
     const auto readOnly = [](const QString &text) {
         QLineEdit *field = textField(text);
@@ -221,8 +252,9 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
         field->setEnabled(false);
         return field;
     };
-    cycleRow->addWidget(labelled(QStringLiteral("起始相位 / 起点"), readOnly(QStringLiteral("0.0 (12 点钟)"))), 1);
-    cycleRow->addWidget(labelled(QStringLiteral("旋转方向"), readOnly(QStringLiteral("顺时针 CW"))), 1);
+    cycleRow->addWidget(labelled(QStringLiteral("起始相位 / 起点"), readOnly(QStringLiteral("0.0 (12 点钟)"))), 1,
+                        Qt::AlignTop);
+    cycleRow->addWidget(labelled(QStringLiteral("旋转方向"), readOnly(QStringLiteral("顺时针 CW"))), 1, Qt::AlignTop);
     body->addLayout(cycleRow);
 
     // Conversion table.
@@ -292,7 +324,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
     auto *buttons = row(8);
     QPushButton *defaults = dialogButton(QStringLiteral("恢复默认"), ButtonKind::text);
     connect(defaults, &QPushButton::clicked, this, [this] {
-        _form.units = UnitSettings{};
+        _form.setUnits(UnitSettings{});
         _refresh();
     });
     buttons->addWidget(defaults);
@@ -322,6 +354,11 @@ void SettingsDialog::_refresh() {
     for (int i = 0; i < _precisionChips.size(); ++i) _precisionChips[i]->setSelected(u.precision == kPrecisions[i]);
     _example->setText(tfmt(u, 2400) + QStringLiteral(" · ") + pfmt(u, 105) + QStringLiteral(" · 0.700 s"));
     _cycleLabel->setText(QStringLiteral("循环时长（1 圈，") + unitSuffix(u.timeUnit) + QStringLiteral("）"));
+    if (_cycle->text() != _form.cycleText) {
+        const QSignalBlocker blocker(_cycle);
+        _cycle->setText(_form.cycleText);
+    }
+    _showCycleCheck();
     _table->setRows({
         {QStringLiteral("相位角"), QStringLiteral("时间"), QStringLiteral("百分比"), QStringLiteral("说明")},
         {QStringLiteral("0°"), tfmt(u, 0), QStringLiteral("0.00%"), QStringLiteral("循环起点（12 点钟）")},
@@ -336,6 +373,8 @@ void SettingsDialog::_refresh() {
     for (int i = 0; i < _toggles.size(); ++i) _toggles[i]->setSelected(flags[i]);
     _zones->setText(QStringLiteral("编辑…（%1）").arg(_controller.project().phaseZones.size()));
 }
+
+void SettingsDialog::_showCycleCheck() { _cycleCheck->setVisible(!_form.cycleMs()); }
 
 void openSettingsDialog(QWidget *parent, AppController &controller) {
     SettingsDialog dialog(parent, controller);

@@ -3,7 +3,7 @@
 #include "model/models.h"
 #include "ui/dialogs.h"
 
-#include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -20,15 +20,30 @@ struct SettingsForm {
     UnitSettings units;
     QString cycleText;
     QString name;
+    // The cycle text the form wrote itself and the unrounded duration it stands
+    // for while the field shows it, so showing the cycle in another unit never
+    // changes it. None once that text would not read in the unit chosen now.
+    struct Written {
+        QString text;
+        double ms;
+    };
+    std::optional<Written> written;
 
     static SettingsForm of(const Project &project);
-    // The cycle in milliseconds as the text reads in the unit chosen now. A text
-    // that is not a number, or a duration that is not positive, keeps `currentMs`:
-    // every time conversion divides by the cycle.
-    double cycleMs(double currentMs) const;
-    // Units, then cycle, then name when it changed: each leaves its status in turn.
+    // A new time unit rewrites a cycle text that is a number in that unit, so
+    // the duration stays what it was.
+    void setUnits(const UnitSettings &next);
+    // The duration the cycle text reads in the unit chosen now; none when it is not a number.
+    std::optional<double> typedMs() const;
+    // The typed duration when the controller takes it as a cycle.
+    std::optional<double> cycleMs() const;
+    // Units, then cycle, then name when it changed: each leaves its status in
+    // turn. A refused cycle keeps the current one and has the last word.
     void apply(AppController &controller) const;
 };
+
+// Why a typed cycle is not applied, under its field and in the status.
+QString cycleRangeText();
 
 // The cycle as its field first shows it: whole milliseconds, else three decimals.
 QString cycleFieldText(TimeUnit unit, double ms);
@@ -43,12 +58,14 @@ public:
 private:
     // Shows `_form` and the project's cycle and zone count in every control.
     void _refresh();
+    void _showCycleCheck();
 
     AppController &_controller;
     SettingsForm _form;
     QLineEdit *_name;
     QLineEdit *_cycle;
     QLabel *_cycleLabel;
+    QLabel *_cycleCheck;
     QList<OptionCard *> _timeCards;
     QList<OptionCard *> _phaseCards;
     QList<ChoiceChip *> _precisionChips;

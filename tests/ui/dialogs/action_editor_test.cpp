@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 
+#include <vector>
+
 using namespace tamsel;
 using namespace dialog_support;
 
@@ -29,14 +31,10 @@ TEST(ActionEditorConversion, TimesAndAnglesDeriveEachOther) {
 
     const struct {
         const char *time;
-        std::optional<QString> angle;
+        std::optional<double> angle;
     } typed[] = {
-        {"1.5", QStringLiteral("180.0")},
-        {"500ms", QStringLiteral("60.0")}, // a suffix overrides the current unit
-        {"0.0125 min", QStringLiteral("90.0")},
-        {"2 s", QStringLiteral("240.0")},
-        {"500m", std::nullopt},
-        {"", std::nullopt},
+        {"1.5", 180}, {"500ms", 60}, // a suffix overrides the current unit
+        {"0.0125 min", 90}, {"2 s", 240}, {"1", 120}, {"500m", {}}, {"", {}}, {"1e308", {}},
     };
     for (const auto &c : typed) EXPECT_EQ(s.angleFromTime(QString::fromUtf8(c.time)), c.angle) << c.time;
 
@@ -53,23 +51,23 @@ TEST(ActionEditorConfirm, ClampsAnglesAndKeepsWhatIsNotTyped) {
     current.startAngle = 90;
     current.durationAngle = 45;
     const struct {
-        const char *start, *duration;
+        std::optional<double> start, duration;
         double wantStart, wantDuration;
     } cases[] = {
-        {"400", "2", 360, 5},   {"-20", "500", 0, 360}, {"abc", "", 90, 45},
-        {"350", "30", 350, 30}, // wraps past 0°, which is allowed
-        {" 12.5 ", "5", 12.5, 5},
+        {400, 2, 360, 5},   {-20, 500, 0, 360}, {{}, {}, 90, 45},
+        {350, 30, 350, 30}, // wraps past 0°, which is allowed
+        {12.5, 5, 12.5, 5},
     };
     for (const auto &c : cases) {
-        const Action a = applyActionEdit(
-            current, {QStringLiteral("夹紧"), QString(), QString::fromUtf8(c.start), QString::fromUtf8(c.duration),
-                      QStringLiteral("ST2"), 0xFFF472B6});
-        EXPECT_EQ(a.startAngle, c.wantStart) << c.start;
-        EXPECT_EQ(a.durationAngle, c.wantDuration) << c.duration;
+        const Action a =
+            applyActionEdit(current, {QStringLiteral("夹紧"), QString(), c.start, c.duration, QStringLiteral("ST2"),
+                                      0xFFF472B6});
+        EXPECT_EQ(a.startAngle, c.wantStart) << c.wantStart;
+        EXPECT_EQ(a.durationAngle, c.wantDuration) << c.wantDuration;
     }
 
-    const Action blank = applyActionEdit(current, {QStringLiteral("  "), QStringLiteral("  "), QStringLiteral("90"),
-                                                   QStringLiteral("45"), QStringLiteral("ST2"), 0xFFF472B6});
+    const Action blank =
+        applyActionEdit(current, {QStringLiteral("  "), QStringLiteral("  "), 90, 45, QStringLiteral("ST2"), 0xFFF472B6});
     EXPECT_EQ(blank.name, "夹紧");
     EXPECT_EQ(blank.driver, "");
     EXPECT_EQ(blank.stationId, "ST2");
@@ -122,6 +120,58 @@ TEST(ActionEditorDialog, TypedTimesDriveTheAnglesAndConfirmIsOneUndoStep) {
     f.controller.undo();
     EXPECT_EQ(f.controller.project().actionById(QStringLiteral("A1"))->name, "动作 1");
     EXPECT_FALSE(f.controller.canUndo());
+}
+
+TEST(ActionEditorDialog, EachAngleIsWhatItsFieldStandsFor) {
+    Fixture f;
+    Project p = Project::demo();
+    p.cycle.durationMs = 7000;
+    f.controller.loadProject(p);
+    const auto times = [&] {
+        const Action *a = f.controller.project().actionById(QStringLiteral("A1"));
+        return std::pair(a->startAngle / 360 * 7000, a->durationAngle / 360 * 7000);
+    };
+    using Typing = std::vector<std::pair<const char *, const char *>>;
+    const struct {
+        Typing typing;
+        double startMs, durationMs; // as stored, in milliseconds of the cycle
+    } cases[] = {
+        // Typed times are applied as typed, not as the angles' shown decimal.
+        {{{"startTime", "1"}, {"durationTime", "2.5 s"}}, 1000, 2500},
+        // Angles the editor showed on opening stand for the stored ones.
+        {{{"name", "压装"}}, 1000, 2500},
+        // A typed angle is applied as typed, also over one derived from a time.
+        {{{"startTime", "2"}, {"start", "51.4"}, {"duration", " 12.5 "}}, 51.4 / 360 * 7000, 12.5 / 360 * 7000},
+        // Text that is not a number keeps the stored angle.
+        {{{"start", "abc"}, {"duration", ""}}, 51.4 / 360 * 7000, 12.5 / 360 * 7000},
+    };
+    for (const auto &c : cases) {
+        withModal(
+            [&](QDialog *d) {
+                for (auto [name, text] : c.typing) retype(field(d, name), QString::fromUtf8(text));
+                button(d, "确定")->click();
+            },
+            [&] { openActionEditor(&f.window, f.controller, QStringLiteral("A1")); });
+        EXPECT_DOUBLE_EQ(times().first, c.startMs) << c.typing.front().first;
+        EXPECT_DOUBLE_EQ(times().second, c.durationMs) << c.typing.front().first;
+    }
+
+    // Reopened after typing times, the editor shows them as they were typed.
+    withModal(
+        [](QDialog *d) {
+            retype(field(d, "startTime"), "1");
+            retype(field(d, "durationTime"), "2.5");
+            button(d, "确定")->click();
+        },
+        [&] { openActionEditor(&f.window, f.controller, QStringLiteral("A1")); });
+    withModal(
+        [](QDialog *d) {
+            EXPECT_EQ(field(d, "start")->text(), "51.4");
+            EXPECT_EQ(field(d, "startTime")->text(), "1.000");
+            EXPECT_EQ(field(d, "durationTime")->text(), "2.500");
+            button(d, "取消")->click();
+        },
+        [&] { openActionEditor(&f.window, f.controller, QStringLiteral("A1")); });
 }
 
 TEST(ActionEditorDialog, EscapeAfterEditingChangesNothing) {

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 
-#include <limits>
+#include <optional>
 
 using namespace tamsel;
 using namespace dialog_support;
@@ -53,21 +53,51 @@ TEST(SettingsForm, CycleIsReadInTheUnitChosenAtApply) {
     const struct {
         const char *text;
         TimeUnit unit;
-        double want;
+        std::optional<double> want;
     } cases[] = {
-        {"3.600", TimeUnit::s, 3600},  {"3.600", TimeUnit::ms, 3.6}, {"0.06", TimeUnit::min, 3600},
-        {" 1e3 ", TimeUnit::ms, 1000},
-        // Not a usable cycle: the current one stays.
-        {"abc", TimeUnit::s, 2400},    {"", TimeUnit::s, 2400},      {"0", TimeUnit::s, 2400},
-        {"-2", TimeUnit::s, 2400},     {"inf", TimeUnit::s, 2400},   {"nan", TimeUnit::ms, 2400},
-        {"1e308", TimeUnit::min, 2400},
+        {"3.600", TimeUnit::s, 3600}, {"3.600", TimeUnit::ms, 3.6}, {"0.06", TimeUnit::min, 3600},
+        {" 1e3 ", TimeUnit::ms, 1000}, {"1440", TimeUnit::min, 86'400'000},
+        // Not a usable cycle: none, so the current one stays.
+        {"abc", TimeUnit::s, {}}, {"", TimeUnit::s, {}}, {"0", TimeUnit::s, {}}, {"-2", TimeUnit::s, {}},
+        {"inf", TimeUnit::s, {}}, {"nan", TimeUnit::ms, {}}, {"86400.001", TimeUnit::s, {}},
+        {"1e308", TimeUnit::ms, {}}, {"1e308", TimeUnit::min, {}},
     };
     for (const auto &c : cases) {
         SettingsForm form;
         form.units.timeUnit = c.unit;
         form.cycleText = QString::fromUtf8(c.text);
-        EXPECT_DOUBLE_EQ(form.cycleMs(2400), c.want) << c.text;
+        EXPECT_EQ(form.cycleMs(), c.want) << c.text;
     }
+}
+
+TEST(SettingsForm, ChoosingAUnitRewritesTheCycleAndKeepsItsDuration) {
+    Project p = Project::demo();
+    p.cycle.durationMs = 1234.4;
+    SettingsForm form = SettingsForm::of(p);
+    EXPECT_EQ(form.cycleText, "1.234");
+    const std::pair<TimeUnit, const char *> steps[] = {
+        {TimeUnit::ms, "1234"}, {TimeUnit::min, "0.021"}, {TimeUnit::s, "1.234"}, {TimeUnit::ms, "1234"}};
+    for (auto [unit, text] : steps) {
+        form.setUnits(form.units.copyWith({.timeUnit = unit}));
+        EXPECT_EQ(form.cycleText, text) << text;
+        EXPECT_EQ(form.cycleMs(), 1234.4) << text << ": the rounded text stands for the unrounded cycle";
+    }
+
+    // A typed cycle is converted as typed; the defaults switch the unit back the same way.
+    form.cycleText = QStringLiteral("1500");
+    form.setUnits(form.units.copyWith({.timeUnit = TimeUnit::s}));
+    EXPECT_EQ(form.cycleText, "1.500");
+    form.setUnits(form.units.copyWith({.timeUnit = TimeUnit::ms, .precision = 2}));
+    form.setUnits(UnitSettings{});
+    EXPECT_EQ(form.cycleText, "1.500");
+    EXPECT_EQ(form.cycleMs(), 1500);
+
+    // A text that is not a number stays; typed again later it reads in the new unit.
+    form.cycleText = QStringLiteral("abc");
+    form.setUnits(form.units.copyWith({.timeUnit = TimeUnit::ms}));
+    EXPECT_EQ(form.cycleText, "abc");
+    form.cycleText = QStringLiteral("1.500");
+    EXPECT_EQ(form.cycleMs(), 1.5);
 }
 
 TEST(SettingsForm, AppliesUnitsThenCycleThenAChangedName) {
@@ -91,12 +121,16 @@ TEST(SettingsForm, AppliesUnitsThenCycleThenAChangedName) {
     EXPECT_EQ(log.seen, QStringList({"工艺参数已应用", "循环时长 3600 ms"}));
     EXPECT_TRUE(c.canUndo());
 
-    // A refused cycle keeps the duration while the rest still applies.
+    // A refused cycle keeps the duration while the rest still applies, and says so last.
     form.cycleText = QStringLiteral("0");
     form.units.timeUnit = TimeUnit::ms;
+    form.name = QStringLiteral("装配线");
+    log.seen.clear();
     form.apply(c);
     EXPECT_EQ(c.project().cycle.durationMs, 3600);
     EXPECT_EQ(c.project().units.timeUnit, TimeUnit::ms);
+    EXPECT_EQ(c.project().name, "装配线");
+    EXPECT_EQ(log.seen, QStringList({"工艺参数已应用", "项目名称已更新", "循环时长需在 0 到 24 小时之间"}));
 }
 
 TEST(SettingsDialog, ShowsTheWorkingUnitsAtOnceAndAppliesThem) {
@@ -114,26 +148,63 @@ TEST(SettingsDialog, ShowsTheWorkingUnitsAtOnceAndAppliesThem) {
             EXPECT_TRUE(chip(d, "100 ms")->selected());
             EXPECT_TRUE(button(d, "编辑…（4）"));
 
+            // A unit card shows the same cycle in its unit; the defaults bring the seconds back.
+            QTest::mouseClick(card(d, "min"), Qt::LeftButton);
+            EXPECT_EQ(field(d, "cycle")->text(), "0.060");
+            EXPECT_TRUE(hasLabel(d, "循环时长（1 圈，min）"));
+            button(d, "恢复默认")->click();
+            EXPECT_EQ(field(d, "cycle")->text(), "3.600");
+            EXPECT_TRUE(card(d, "s")->selected());
+
             QTest::mouseClick(chip(d, "1"), Qt::LeftButton);
             EXPECT_EQ(labelNamed(d, "example"), "2.4 s · 105.0° · 0.700 s");
             QTest::mouseClick(card(d, "% 百分比"), Qt::LeftButton);
             EXPECT_EQ(labelNamed(d, "example"), "2.4 s · 29.17% · 0.700 s");
             QTest::mouseClick(chip(d, "吸附网格"), Qt::LeftButton);
             EXPECT_FALSE(chip(d, "吸附网格")->selected());
-            // The unit changes, the typed text stays, and the label names the new unit.
             QTest::mouseClick(card(d, "ms"), Qt::LeftButton);
-            EXPECT_EQ(field(d, "cycle")->text(), "3.600");
+            EXPECT_EQ(field(d, "cycle")->text(), "3600");
             EXPECT_TRUE(hasLabel(d, "循环时长（1 圈，ms）"));
             button(d, "应用")->click();
         },
         [&] { openSettingsDialog(&f.window, f.controller); });
     const Project &p = f.controller.project();
-    EXPECT_DOUBLE_EQ(p.cycle.durationMs, 3.6);
+    EXPECT_EQ(p.cycle.durationMs, 3600);
     EXPECT_EQ(p.units.timeUnit, TimeUnit::ms);
     EXPECT_EQ(p.units.precision, 1);
     EXPECT_EQ(p.units.phaseUnit, PhaseUnit::percent);
     EXPECT_FALSE(p.units.snapGrid);
-    EXPECT_EQ(f.controller.status(), "循环时长 4 ms");
+    EXPECT_EQ(f.controller.status(), "循环时长 3600 ms");
+}
+
+TEST(SettingsDialog, ARefusedCycleIsToldUnderItsFieldAndTheRestApplies) {
+    Fixture f;
+    withModal(
+        [](QDialog *d) {
+            auto *check = d->findChild<QLabel *>("cycleCheck");
+            ASSERT_TRUE(check);
+            EXPECT_EQ(check->text(), "循环时长需在 0 到 24 小时之间");
+            const std::pair<const char *, bool> typed[] = {
+                {"3.600", false}, {"abc", true}, {"", true}, {"0", true},
+                {"86400.001", true}, {"86400", false}, {"1e308", true},
+            };
+            for (auto [text, told] : typed) {
+                retype(field(d, "cycle"), QString::fromUtf8(text));
+                EXPECT_EQ(check->isVisible(), told) << text;
+            }
+            QTest::mouseClick(card(d, "ms"), Qt::LeftButton);
+            EXPECT_EQ(field(d, "cycle")->text(), "1e308");
+            EXPECT_TRUE(check->isVisible());
+            retype(field(d, "name"), "装配线");
+            button(d, "应用")->click();
+        },
+        [&] { openSettingsDialog(&f.window, f.controller); });
+    const Project &p = f.controller.project();
+    EXPECT_EQ(p.cycle.durationMs, 3600);
+    EXPECT_EQ(p.units.timeUnit, TimeUnit::ms);
+    EXPECT_EQ(p.name, "装配线");
+    EXPECT_EQ(f.controller.status(), "循环时长需在 0 到 24 小时之间");
+    EXPECT_FALSE(f.controller.canUndo());
 }
 
 TEST(SettingsDialog, UnlistedSnapStepSurvivesAndDefaultsThenCancelChangeNothing) {
