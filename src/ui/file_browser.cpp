@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,7 +117,7 @@ QString browserStyleSheet() {
                "QListWidget::item { color: %5; border-radius: 6px; padding: 0 6px; min-height: 30px; }"
                "QListWidget::item:hover { background: %1; }"
                "QListWidget::item:selected { background: %6; color: %5; }"
-               "QLabel#browserError { color: %8; }"
+               "QLabel#browserError, QLabel#nameError { color: %8; }"
                "QLineEdit { min-height: 22px; }")
                .arg(hexColor(t.surfaceAlt), hexColor(t.line), hexColor(t.textSoft), hexColor(t.accent),
                     hexColor(t.text), hexColor(t.selectionBg), hexColor(t.surface), hexColor(t.danger));
@@ -130,7 +131,8 @@ public:
     PathBox() { setObjectName(QStringLiteral("pathBox")); }
     void setPath(const QString &path) {
         _path = path;
-        setToolTip(path);
+        // A tooltip reads markup; a folder's name is only ever text.
+        setToolTip(Qt::convertFromPlainText(path, Qt::WhiteSpaceNoWrap));
         update();
     }
 
@@ -185,7 +187,7 @@ private:
 FileBrowserDialog::FileBrowserDialog(QWidget *parent, const std::optional<QString> &initialPath, bool save)
     : DialogFrame(parent, save ? QStringLiteral("另存为 .tamsel.json") : QStringLiteral("打开 .tamsel.json")),
       _path(new PathBox), _chips(new QHBoxLayout), _listing(new QStackedWidget), _list(new EntryList),
-      _errorLabel(new QLabel), _name(new QLineEdit) {
+      _errorLabel(new QLabel), _name(new QLineEdit), _nameError(new QLabel) {
     auto *content = new QWidget;
     content->setStyleSheet(browserStyleSheet());
     auto *layout = new QVBoxLayout(content);
@@ -236,7 +238,9 @@ FileBrowserDialog::FileBrowserDialog(QWidget *parent, const std::optional<QStrin
     _list->doubleTapped = [this](int row) {
         if (row >= _folderCount) _confirm();
     };
+    // Failure texts may quote names from the disk: never read them as markup.
     _errorLabel->setObjectName(QStringLiteral("browserError"));
+    _errorLabel->setTextFormat(Qt::PlainText);
     _errorLabel->setFont(appFont(13));
     _errorLabel->setAlignment(Qt::AlignCenter);
     _errorLabel->setWordWrap(true);
@@ -253,7 +257,15 @@ FileBrowserDialog::FileBrowserDialog(QWidget *parent, const std::optional<QStrin
     _name->setFont(appFont(13));
     nameRow->addWidget(_name, 1);
     layout->addLayout(nameRow);
-    layout->addSpacing(18);
+    _nameError->setObjectName(QStringLiteral("nameError"));
+    _nameError->setTextFormat(Qt::PlainText);
+    _nameError->setFont(appFont(12));
+    _nameError->setAlignment(Qt::AlignRight);
+    _nameError->hide();
+    connect(_name, &QLineEdit::textChanged, _nameError, &QWidget::hide);
+    layout->addSpacing(6);
+    layout->addWidget(_nameError);
+    layout->addSpacing(12);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -339,7 +351,15 @@ void FileBrowserDialog::_confirm() {
     QString name = _name->text().trimmed();
     if (name.isEmpty()) return;
     if (!name.toLower().endsWith(QStringLiteral(".json"))) name += QStringLiteral(".tamsel.json");
-    _chosen = join(_dir, name);
+    // A name holding a path is that path, absolute or from the folder shown. Its
+    // folder must be there already: a mistyped path must not grow folders.
+    const QFileInfo target(QDir(_dir).absoluteFilePath(QDir::fromNativeSeparators(name)));
+    if (!isFolder(target.absolutePath())) {
+        _nameError->setText(QStringLiteral("文件夹不存在"));
+        _nameError->show();
+        return;
+    }
+    _chosen = join(cleanDir(target.absolutePath()), target.fileName());
     accept();
 }
 

@@ -48,6 +48,7 @@ private:
     EntryList *_list;
     QLabel *_errorLabel;
     QLineEdit *_name;
+    QLabel *_nameError;
 };
 
 } // namespace tamsel

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -169,6 +171,63 @@ TEST(FileBrowser, ConfirmCompletesTheTypedName) {
         b.click(QStringLiteral("保存"));
         EXPECT_EQ(b.dialog.chosenPath(), c.path) << c.typed.toStdString();
         EXPECT_EQ(b.dialog.isVisible(), !c.path) << c.typed.toStdString();
+    }
+}
+
+TEST(FileBrowser, ATypedPathIsThatPathAndItsFolderMustExist) {
+    Home home;
+    QTemporaryDir elsewhere;
+    QDir(elsewhere.path()).mkpath(QStringLiteral("plans/line3"));
+    QDir(home.path()).mkpath(QStringLiteral("sub"));
+    const struct {
+        QString typed;
+        std::optional<QString> path; // none: the folder is missing
+    } cases[] = {
+        {elsewhere.filePath(QStringLiteral("plans/line3/plan.tamsel.json")),
+         elsewhere.filePath(QStringLiteral("plans/line3/plan.tamsel.json"))},
+        {elsewhere.filePath(QStringLiteral("plans/line3/plan")),
+         elsewhere.filePath(QStringLiteral("plans/line3/plan.tamsel.json"))},
+        {QStringLiteral("sub/plan.json"), home.path(QStringLiteral("sub/plan.json"))},
+        {QStringLiteral("./sub/../plan"), home.path(QStringLiteral("plan.tamsel.json"))},
+        {elsewhere.filePath(QStringLiteral("srv/plans/plan.tamsel.json")), std::nullopt},
+        {QStringLiteral("srv/plans/plan.tamsel.json"), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        Browser b(std::nullopt);
+        b.type(c.typed);
+        b.click(QStringLiteral("保存"));
+        EXPECT_EQ(b.dialog.chosenPath(), c.path) << c.typed.toStdString();
+        EXPECT_EQ(b.dialog.isVisible(), !c.path) << c.typed.toStdString();
+        auto *said = b.dialog.findChild<QLabel *>(QStringLiteral("nameError"));
+        ASSERT_NE(said, nullptr);
+        EXPECT_EQ(said->isVisible(), !c.path) << c.typed.toStdString();
+        if (c.path) continue;
+        EXPECT_EQ(said->text(), QStringLiteral("文件夹不存在"));
+        // Typing again takes the line away.
+        QTest::keyClick(b.name(), Qt::Key_Backspace);
+        EXPECT_FALSE(said->isVisible());
+    }
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("srv"))));
+    EXPECT_FALSE(QFileInfo::exists(home.path(QStringLiteral("srv"))));
+}
+
+// Names on the disk are text, whatever they hold.
+TEST(FileBrowser, NamesAndFailuresShowAsPlainText) {
+    Home home;
+    const QString odd = QStringLiteral("<img src=x.png><b>粗");
+    QDir(home.path()).mkpath(odd);
+    Browser b(home.path(odd));
+    // A tooltip reads markup unless it is told the text is plain.
+    const QString tip = b.dialog.findChild<QFrame *>(QStringLiteral("pathBox"))->toolTip();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip)) shown.setHtml(tip);
+    else shown.setPlainText(tip);
+    EXPECT_EQ(shown.toPlainText(), home.path(odd));
+
+    for (const char *name : {"browserError", "nameError"}) {
+        auto *label = b.dialog.findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
     }
 }
 

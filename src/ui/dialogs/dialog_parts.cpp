@@ -46,6 +46,7 @@ QString formStyleSheet() {
                " padding: 0 10px; min-height: 32px; selection-background-color: %4; }"
                "QLineEdit:focus, QComboBox:focus { border: 1.5px solid %4; }"
                "QLineEdit:read-only { color: %5; background: %6; }"
+               "QLineEdit[unreadable=\"true\"], QLineEdit[unreadable=\"true\"]:focus { border: 1.5px solid %11; }"
                "QComboBox::drop-down { border: none; width: 30px; }"
                "QPushButton[kind=\"filled\"]:disabled { background: %6; color: %5; }"
                "QComboBox QAbstractItemView { background: %7; color: %2; border: 1px solid %3;"
@@ -62,7 +63,7 @@ QString formStyleSheet() {
                "QMenu::item:selected { background: %8; }")
                .arg(hexColor(t.surfaceAlt), hexColor(t.text), hexColor(t.line), hexColor(t.accent), hexColor(t.faint),
                     hexColor(t.surfaceDim), hexColor(t.surface), hexColor(t.selectionBg), hexColor(t.muted))
-               .arg(rgbaColor(t.accent, 0.12));
+               .arg(rgbaColor(t.accent, 0.12), hexColor(t.danger));
 }
 
 QLabel *styledLabel(const QString &text, double pixelSize, QRgb rgb, int weight) {
@@ -94,6 +95,12 @@ QLineEdit *textField(const QString &text, const QString &hint) {
     field->setFont(appFont(13));
     field->setPlaceholderText(hint);
     return field;
+}
+
+void markUnreadable(QLineEdit *field, bool unreadable) {
+    if (field->property("unreadable").toBool() == unreadable) return;
+    field->setProperty("unreadable", unreadable);
+    repolish(field);
 }
 
 QScrollArea *scrollingBody(QWidget *body) {

@@ -34,6 +34,9 @@ QFrame *divider();
 // A caption above a text field; the field is a child of the returned widget.
 QWidget *labelled(const QString &caption, QWidget *field);
 QLineEdit *textField(const QString &text = {}, const QString &hint = {});
+// Outlines a field in `danger` while its text cannot be read, so the user sees
+// that the value kept is not what the field shows.
+void markUnreadable(QLineEdit *field, bool unreadable);
 
 // A frameless scroll area that scrolls `body` vertically and leaves the dialog's
 // background showing through.

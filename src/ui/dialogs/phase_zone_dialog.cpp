@@ -22,22 +22,28 @@ QString _fmt(double angle) { return angle == std::trunc(angle) ? fixed(angle, 0)
 
 void ZoneListEdit::update(int index, const QString &name, const QString &start, const QString &end) {
     if (index < 0 || index >= _zones.size()) return;
-    const PhaseZone &zone = _zones[index];
+    const PhaseZone &first = _first[index];
     const QString trimmed = name.trimmed();
-    _zones[index] = zone.copyWith({
-        .name = trimmed.isEmpty() ? QStringLiteral("相位分区") : trimmed,
-        .startAngle = parseNumber(start).value_or(zone.startAngle),
-        .endAngle = parseNumber(end).value_or(zone.endAngle),
+    _zones[index] = _zones[index].copyWith({
+        .name = trimmed.isEmpty() ? first.name : trimmed,
+        .startAngle = parseNumber(start).value_or(first.startAngle),
+        .endAngle = parseNumber(end).value_or(first.endAngle),
     });
 }
 
-void ZoneListEdit::add() { _zones.append(PhaseZone{QStringLiteral("新分区"), 0, 30}); }
-
-void ZoneListEdit::remove(int index) {
-    if (index >= 0 && index < _zones.size()) _zones.removeAt(index);
+void ZoneListEdit::add() {
+    const PhaseZone zone{QStringLiteral("新分区"), 0, 30};
+    _zones.append(zone);
+    _first.append(zone);
 }
 
-void ZoneListEdit::restoreDefaults() { _zones = defaultPhaseZones(); }
+void ZoneListEdit::remove(int index) {
+    if (index < 0 || index >= _zones.size()) return;
+    _zones.removeAt(index);
+    _first.removeAt(index);
+}
+
+void ZoneListEdit::restoreDefaults() { _zones = _first = defaultPhaseZones(); }
 
 namespace {
 
@@ -58,7 +64,12 @@ QWidget *zoneRow(const PhaseZone &zone, const RowChanged &changed, QObject *owne
         angle->setFixedWidth(110);
         angle->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     }
-    const auto emitRow = [=] { changed(name->text(), start->text(), end->text()); };
+    const auto emitRow = [=] {
+        markUnreadable(name, name->text().trimmed().isEmpty());
+        markUnreadable(start, !parseNumber(start->text()));
+        markUnreadable(end, !parseNumber(end->text()));
+        changed(name->text(), start->text(), end->text());
+    };
     for (QLineEdit *field : {name, start, end}) QObject::connect(field, &QLineEdit::textChanged, row, emitRow);
     layout->addWidget(name, 1);
     layout->addWidget(start);
@@ -80,7 +91,10 @@ QWidget *zoneRow(const PhaseZone &zone, const RowChanged &changed, QObject *owne
 
 PhaseZoneDialog::PhaseZoneDialog(QWidget *parent, AppController &controller)
     : DialogFrame(parent, QStringLiteral("相位分区")), _controller(controller),
-      _edit(controller.project().phaseZones), _rows(new QVBoxLayout) {
+      _edit(controller.project().phaseZones), _rows(new QVBoxLayout),
+      // An empty list would come back from the file as the default zones.
+      _emptyNote(styledLabel(QStringLiteral("至少保留一个分区；不需要时可在「显示选项」中关闭「相位分区标注」"), 12,
+                             tok().warn)) {
     auto *content = new QWidget;
     content->setStyleSheet(formStyleSheet());
     auto *layout = new QVBoxLayout(content);
@@ -95,6 +109,8 @@ PhaseZoneDialog::PhaseZoneDialog(QWidget *parent, AppController &controller)
     _rows->setSpacing(8);
     list->setLayout(_rows);
     layout->addWidget(scrollingBody(list), 1);
+    _emptyNote->setWordWrap(true);
+    layout->addWidget(_emptyNote);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -111,8 +127,8 @@ PhaseZoneDialog::PhaseZoneDialog(QWidget *parent, AppController &controller)
     });
     buttons->addWidget(defaults);
     buttons->addStretch();
-    QPushButton *ok = addCancelAndConfirm(this, buttons, QStringLiteral("确定"));
-    connect(ok, &QPushButton::clicked, this, [this] {
+    _ok = addCancelAndConfirm(this, buttons, QStringLiteral("确定"));
+    connect(_ok, &QPushButton::clicked, this, [this] {
         _controller.setPhaseZones(_edit.zones(), QStringLiteral("相位分区已更新"));
         accept();
     });
@@ -120,8 +136,8 @@ PhaseZoneDialog::PhaseZoneDialog(QWidget *parent, AppController &controller)
     layout->addLayout(buttons);
 
     setBody(scaledDialogBox(parent, content, 620, 560));
-    setDefaultButton(ok);
-    setInitialFocus(ok);
+    setDefaultButton(_ok);
+    setInitialFocus(_ok);
     _rebuildRows();
 }
 
@@ -146,6 +162,8 @@ void PhaseZoneDialog::_rebuildRows() {
             }));
     }
     _rows->addStretch();
+    _ok->setEnabled(!zones.isEmpty());
+    _emptyNote->setVisible(zones.isEmpty());
 }
 
 void openPhaseZoneDialog(QWidget *parent, AppController &controller) {

@@ -3,7 +3,9 @@
 #include "model/models.h"
 #include "ui/dialogs.h"
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace tamsel {
@@ -17,11 +19,12 @@ QString _fmt(double angle);
 // The zone list being edited, by position.
 class ZoneListEdit {
 public:
-    explicit ZoneListEdit(QList<PhaseZone> zones) : _zones(std::move(zones)) {}
+    explicit ZoneListEdit(QList<PhaseZone> zones) : _zones(zones), _first(std::move(zones)) {}
     const QList<PhaseZone> &zones() const { return _zones; }
 
-    // A row's fields changed: its zone is rebuilt from them, keeping the current
-    // start or end where the text is not a number and naming a blank name.
+    // A row's fields changed: its zone is rebuilt from them. A blank name or an
+    // angle that is not a number gives the entry's first value, so clearing or
+    // half-typing a field never leaves a fragment behind.
     void update(int index, const QString &name, const QString &start, const QString &end);
     void add();
     void remove(int index);
@@ -29,6 +32,8 @@ public:
 
 private:
     QList<PhaseZone> _zones;
+    // Each entry as it was when the dialog opened, or when it was added or restored.
+    QList<PhaseZone> _first;
 };
 
 // Lists, adds, removes and edits the phase zones, applied together on "确定".
@@ -43,6 +48,8 @@ private:
     AppController &_controller;
     ZoneListEdit _edit;
     QVBoxLayout *_rows;
+    QLabel *_emptyNote;
+    QPushButton *_ok;
 };
 
 } // namespace tamsel

@@ -14,7 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tamsel {
+
+StationListEdit::StationListEdit(QList<Station> stations) : _stations(std::move(stations)) {
+    for (const Station &s : std::as_const(_stations)) _firstNames.insert(s.id, s.name);
+}
 
 int StationListEdit::indexOf(const QString &id) const {
     for (int i = 0; i < _stations.size(); ++i)
@@ -25,7 +31,8 @@ int StationListEdit::indexOf(const QString &id) const {
 void StationListEdit::rename(int index, const QString &text) {
     if (index < 0 || index >= _stations.size()) return;
     const QString name = text.trimmed();
-    if (!name.isEmpty()) _stations[index] = _stations[index].copyWith({.name = name});
+    const Station &s = _stations[index];
+    _stations[index] = s.copyWith({.name = name.isEmpty() ? _firstNames.value(s.id) : name});
 }
 
 void StationListEdit::recolor(int index, QRgb rgb) {
@@ -44,17 +51,32 @@ void StationListEdit::remove(int index) {
 
 void StationListEdit::add() {
     const int count = int(_stations.size());
+    const auto taken = [this](auto field, const auto &value) {
+        return std::any_of(_stations.begin(), _stations.end(), [&](const Station &s) { return s.*field == value; });
+    };
+    int number = count + 1;
+    while (taken(&Station::name, QStringLiteral("工位 ") + QString::number(number))) ++number;
+    // The palette from this place on; when every colour is in use, the one of this place.
+    const int palette = int(actionPalette.size());
+    QRgb colour = actionPalette[count % palette];
+    for (int k = 0; k < palette; ++k)
+        if (const QRgb c = actionPalette[(count + k) % palette]; !taken(&Station::color, c)) {
+            colour = c;
+            break;
+        }
+
     Station s;
     s.id = _nextId();
-    s.name = QStringLiteral("工位 ") + QString::number(count + 1);
+    s.name = QStringLiteral("工位 ") + QString::number(number);
     s.order = count;
-    s.color = actionPalette[count % actionPalette.size()];
+    s.color = colour;
+    _firstNames.insert(s.id, s.name);
     _stations.append(s);
 }
 
 QString StationListEdit::_nextId() const {
     for (int k = int(_stations.size()) + 1;; ++k)
-        if (const QString id = QStringLiteral("ST") + QString::number(k); indexOf(id) < 0) return id;
+        if (const QString id = QStringLiteral("ST") + QString::number(k); !_firstNames.contains(id)) return id;
 }
 
 QList<Station> StationListEdit::saved() const {
@@ -103,7 +125,10 @@ public:
         layout->addWidget(badge);
 
         QLineEdit *name = textField(station.name, QStringLiteral("工位名称"));
-        connect(name, &QLineEdit::textChanged, this, [&edit, index](const QString &text) { edit.rename(index(), text); });
+        connect(name, &QLineEdit::textChanged, this, [&edit, index, name](const QString &text) {
+            edit.rename(index(), text);
+            markUnreadable(name, text.trimmed().isEmpty());
+        });
         layout->addWidget(name, 1);
 
         const auto act = [&edit, index, structureChanged](void (StationListEdit::*op)(int, int), int delta) {

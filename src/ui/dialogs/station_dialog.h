@@ -16,24 +16,29 @@ class StationRow;
 // The station list being edited, by position.
 class StationListEdit {
 public:
-    explicit StationListEdit(QList<Station> stations) : _stations(std::move(stations)) {}
+    explicit StationListEdit(QList<Station> stations);
     const QList<Station> &stations() const { return _stations; }
     int indexOf(const QString &id) const;
 
-    // A blank name keeps the station's current one.
+    // A blank name gives the name the station had when the dialog opened, or
+    // when it was added; typing never leaves a fragment of a cleared name.
     void rename(int index, const QString &text);
     void recolor(int index, QRgb rgb);
     void move(int index, int delta);
     // The last station stays.
     void remove(int index);
+    // A station whose id, name and palette colour no other station has.
     void add();
-    // "ST" and the first free number from the count + 1 on.
+    // "ST" and the first number from the count + 1 on that this edit has not
+    // seen: a removed station's actions must not pass silently to a newcomer.
     QString _nextId() const;
     // The list as applied: orders renumbered 0, 1, 2… in list order.
     QList<Station> saved() const;
 
 private:
     QList<Station> _stations;
+    // Every id seen in this edit, with the name it came with.
+    QHash<QString, QString> _firstNames;
 };
 
 // Adds, removes, renames, recolours and reorders the stations, applied together on "确定".

@@ -4,6 +4,7 @@
 #include "state/app_controller.h"
 #include "support/modal.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -29,6 +30,24 @@ inline void retype(QLineEdit *f, const QString &text) {
     if (text.isEmpty()) QTest::keyClick(f, Qt::Key_Backspace);
     else if (ascii) QTest::keyClicks(f, text);
     else f->insert(text); // key events carry only ASCII; an input method would insert the rest
+}
+
+// Clears a field key by key, as Backspace would, from its end.
+inline void backspaceAll(QLineEdit *f) {
+    f->setFocus();
+    f->end(false);
+    while (!f->text().isEmpty()) QTest::keyClick(f, Qt::Key_Backspace);
+}
+
+// Whether the field's outline is drawn in `rgb`: the middle of its left edge.
+inline bool outlinedIn(QLineEdit *f, QRgb rgb) {
+    const QImage image = f->grab().toImage();
+    for (int x = 0; x < 3; ++x) {
+        const QColor c = image.pixelColor(int(x * image.devicePixelRatio()), image.height() / 2);
+        if (std::abs(c.red() - qRed(rgb)) + std::abs(c.green() - qGreen(rgb)) + std::abs(c.blue() - qBlue(rgb)) < 40)
+            return true;
+    }
+    return false;
 }
 
 // A visible main window for the dialogs to lie over, and a controller with the

@@ -2,9 +2,12 @@
 
 #include "dialog_support.h"
 #include "ui/dialogs/open_dialog.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace tamsel;
 using namespace dialog_support;
@@ -22,6 +25,17 @@ QList<QStringList> rowTexts(QDialog *d) {
     return rows;
 }
 
+// A zone as one readable text, for comparing.
+std::string shown(const PhaseZone &z) {
+    return QStringLiteral("%1 %2–%3").arg(z.name).arg(z.startAngle).arg(z.endAngle).toStdString();
+}
+
+std::vector<std::string> shown(const QList<PhaseZone> &zones) {
+    std::vector<std::string> out;
+    for (const PhaseZone &z : zones) out.push_back(shown(z));
+    return out;
+}
+
 QList<QToolButton *> deleteButtons(QDialog *d) {
     QList<QToolButton *> out;
     for (auto *b : d->findChildren<QToolButton *>())
@@ -37,16 +51,63 @@ TEST(ZoneFormat, WholeAnglesHaveNoDecimals) {
     for (auto [angle, want] : cases) EXPECT_EQ(_fmt(angle), want) << angle;
 }
 
-TEST(ZoneListEdit, RowEditsKeepWhatIsNotANumber) {
-    ZoneListEdit edit({PhaseZone{QStringLiteral("上料"), 10, 80}});
-    edit.update(0, QStringLiteral("  "), QStringLiteral("abc"), QStringLiteral(" 370 "));
-    EXPECT_EQ(edit.zones()[0].name, "相位分区");
-    EXPECT_EQ(edit.zones()[0].startAngle, 10);
-    EXPECT_EQ(edit.zones()[0].endAngle, 370); // wraps past 0°
-    edit.update(0, QStringLiteral(" 夹紧 "), QStringLiteral("-5"), QStringLiteral(""));
-    EXPECT_EQ(edit.zones()[0].name, "夹紧");
-    EXPECT_EQ(edit.zones()[0].startAngle, -5);
-    EXPECT_EQ(edit.zones()[0].endAngle, 370);
+TEST(ZoneListEdit, UnreadableFieldsGiveTheEntrysFirstValues) {
+    ZoneListEdit edit({PhaseZone{QStringLiteral("上料"), 10, 80}, PhaseZone{QStringLiteral("夹紧"), 80, 180}});
+    edit.update(1, QStringLiteral("夹"), QStringLiteral("8"), QStringLiteral("1"));
+    edit.update(1, QStringLiteral("  "), QStringLiteral("abc"), QStringLiteral(""));
+    EXPECT_EQ(shown(edit.zones()[1]), shown(PhaseZone{QStringLiteral("夹紧"), 80, 180}));
+    edit.update(1, QStringLiteral(" 检测 "), QStringLiteral("-5"), QStringLiteral(" 370 "));
+    EXPECT_EQ(shown(edit.zones()[1]), shown(PhaseZone{QStringLiteral("检测"), -5, 370})); // wraps past 0°
+
+    // First values travel with their entries.
+    edit.remove(0);
+    edit.update(0, QString(), QStringLiteral("1,5"), QStringLiteral("370"));
+    EXPECT_EQ(shown(edit.zones()[0]), shown(PhaseZone{QStringLiteral("夹紧"), 80, 370}));
+    edit.add();
+    edit.update(1, QString(), QString(), QStringLiteral("x"));
+    EXPECT_EQ(shown(edit.zones()[1]), shown(PhaseZone{QStringLiteral("新分区"), 0, 30}));
+    edit.restoreDefaults();
+    edit.update(3, QString(), QString(), QString());
+    EXPECT_EQ(shown(edit.zones()[3]), shown(defaultPhaseZones()[3]));
+}
+
+TEST(PhaseZoneDialog, AFieldThatCannotBeReadIsMarkedAndKeepsItsFirstValue) {
+    const auto clear = [](QLineEdit *f) { backspaceAll(f); };
+    const auto typing = [](const char *keys) {
+        return [keys](QLineEdit *f) {
+            f->setFocus();
+            f->selectAll();
+            QTest::keyClicks(f, keys);
+        };
+    };
+    const struct {
+        const char *what;
+        int field; // of the second row: name, start, end
+        std::function<void(QLineEdit *)> edit;
+        bool marked;
+        PhaseZone stored;
+    } cases[] = {
+        {"end cleared", 2, clear, true, {QStringLiteral("夹紧"), 90, 180}},
+        {"end 1,5", 2, typing("1,5"), true, {QStringLiteral("夹紧"), 90, 180}},
+        {"start abc", 1, typing("abc"), true, {QStringLiteral("夹紧"), 90, 180}},
+        {"name cleared", 0, clear, true, {QStringLiteral("夹紧"), 90, 180}},
+        {"end 370", 2, typing("370"), false, {QStringLiteral("夹紧"), 90, 370}},
+        {"start 22.5", 1, typing("22.5"), false, {QStringLiteral("夹紧"), 22.5, 180}},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.controller.setPhaseZones({{QStringLiteral("上料"), 0, 90}, {QStringLiteral("夹紧"), 90, 180}},
+                                   QStringLiteral("x"));
+        withModal(
+            [&c](QDialog *d) {
+                QLineEdit *field = d->findChildren<QLineEdit *>()[3 + c.field];
+                c.edit(field);
+                EXPECT_EQ(outlinedIn(field, tok().danger), c.marked) << c.what;
+                button(d, "确定")->click();
+            },
+            [&] { openPhaseZoneDialog(&f.window, f.controller); });
+        EXPECT_EQ(shown(f.controller.project().phaseZones[1]), shown(c.stored)) << c.what;
+    }
 }
 
 TEST(PhaseZoneDialog, RowsShowTheirOwnZonesAfterARemoval) {
@@ -74,14 +135,43 @@ TEST(PhaseZoneDialog, RowsShowTheirOwnZonesAfterARemoval) {
     EXPECT_EQ(f.controller.status(), "相位分区已更新");
 }
 
-TEST(PhaseZoneDialog, EmptyListAddDefaultsAndCancel) {
+// An empty list would read back from the file as the default zones.
+TEST(PhaseZoneDialog, AnEmptyListCannotBeConfirmed) {
+    const QString note = QStringLiteral("至少保留一个分区；不需要时可在「显示选项」中关闭「相位分区标注」");
+    const auto noteShown = [&](QDialog *d) {
+        for (auto *l : d->findChildren<QLabel *>())
+            if (l->text() == note) return l->isVisible();
+        return false;
+    };
     Fixture f;
+    withModal(
+        [&](QDialog *d) {
+            EXPECT_TRUE(button(d, "确定")->isEnabled());
+            EXPECT_FALSE(noteShown(d));
+            while (!deleteButtons(d).isEmpty()) {
+                deleteButtons(d)[0]->click();
+                QTest::qWait(0);
+            }
+            EXPECT_FALSE(button(d, "确定")->isEnabled());
+            EXPECT_TRUE(noteShown(d));
+            QTest::keyClick(d, Qt::Key_Return);
+            EXPECT_TRUE(d->isVisible());
+            button(d, "添加分区")->click();
+            EXPECT_TRUE(button(d, "确定")->isEnabled());
+            EXPECT_FALSE(noteShown(d));
+            button(d, "取消")->click();
+        },
+        [&] { openPhaseZoneDialog(&f.window, f.controller); });
+    EXPECT_EQ(shown(f.controller.project().phaseZones), shown(defaultPhaseZones()));
+
     f.controller.setPhaseZones({}, QStringLiteral("x"));
     withModal(
-        [](QDialog *d) {
+        [&](QDialog *d) {
             QStringList labels;
             for (auto *l : d->findChildren<QLabel *>()) labels << l->text();
             EXPECT_TRUE(labels.contains("暂无分区，点击下方「添加分区」"));
+            EXPECT_FALSE(button(d, "确定")->isEnabled());
+            EXPECT_TRUE(noteShown(d));
             button(d, "添加分区")->click();
             EXPECT_EQ(rowTexts(d), QList<QStringList>({{"新分区", "0", "30"}}));
             button(d, "恢复默认")->click();

@@ -2,6 +2,7 @@
 
 #include "dialog_support.h"
 #include "ui/dialogs/open_dialog.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -37,21 +38,61 @@ int place(QWidget *row) { return row->parentWidget()->layout()->indexOf(row); }
 
 } // namespace
 
-TEST(StationListEdit, NewIdsSkipTakenOnesAndOrdersFollowTheList) {
+TEST(StationListEdit, ANewStationTakesNoIdNameOrColourInUse) {
+    const QList<Station> three = {station(1), station(2), station(3)};
+    QList<Station> renamed = {station(1)};
+    renamed[0].name = QStringLiteral("工位 2");
+    QList<Station> full;
+    for (int n = 1; n <= 8; ++n) full << station(n);
+    const struct {
+        const char *what;
+        QList<Station> stations;
+        int removed; // the row removed before adding, or -1
+        Station added;
+    } cases[] = {
+        {"after a removal", three, 1, {"ST4", "工位 4", 2, actionPalette[3]}},
+        // The removed ST2 had actions: a new ST2 would silently take them over.
+        {"a removed id", {station(1), station(2)}, 1, {"ST3", "工位 2", 1, actionPalette[1]}},
+        {"a name in use", renamed, -1, {"ST2", "工位 3", 1, actionPalette[1]}},
+        {"every colour in use", full, -1, {"ST9", "工位 9", 8, actionPalette[0]}},
+    };
+    for (const auto &c : cases) {
+        StationListEdit edit(c.stations);
+        if (c.removed >= 0) edit.remove(c.removed);
+        edit.add();
+        const Station &s = edit.stations().last();
+        EXPECT_EQ(s.id, c.added.id) << c.what;
+        EXPECT_EQ(s.name, c.added.name) << c.what;
+        EXPECT_EQ(s.order, c.added.order) << c.what;
+        EXPECT_EQ(s.color, c.added.color) << c.what;
+    }
+
+    // An id added and removed again in the same edit is not handed out twice either.
+    StationListEdit edit({station(1)});
+    edit.add();
+    edit.remove(1);
+    edit.add();
+    EXPECT_EQ(edit.stations().last().id, "ST3");
+}
+
+TEST(StationListEdit, NamesFallBackAndOrdersFollowTheList) {
     StationListEdit edit({station(1), station(2), station(3)});
     edit.remove(1);
     edit.add();
-    EXPECT_EQ(edit.stations()[2].id, "ST4"); // ST3 is taken
-    EXPECT_EQ(edit.stations()[2].name, "工位 3");
-    EXPECT_EQ(edit.stations()[2].color, actionPalette[2]);
     edit.add();
-    EXPECT_EQ(edit.stations()[3].id, "ST5");
+    ASSERT_EQ(edit.stations().size(), 4);
+
+    // Clearing key by key: the last fragment must not stay.
+    for (const char *typed : {"工位", "工", ""}) edit.rename(0, QString::fromUtf8(typed));
+    EXPECT_EQ(edit.stations()[0].name, "工位 1");
+    edit.rename(3, QStringLiteral("  "));
+    EXPECT_EQ(edit.stations()[3].name, "工位 5"); // its name when it was added
+    edit.rename(1, QStringLiteral(" 检测 "));
+    EXPECT_EQ(edit.stations()[1].name, "检测");
 
     edit.move(3, -1);
     edit.move(0, -1); // no place above the first
     edit.move(3, +1); // nor below the last
-    edit.rename(0, QStringLiteral("   "));
-    EXPECT_EQ(edit.stations()[0].name, "工位 1");
     QStringList ids;
     QList<int> orders;
     for (const Station &s : edit.saved()) {
@@ -64,6 +105,47 @@ TEST(StationListEdit, NewIdsSkipTakenOnesAndOrdersFollowTheList) {
     StationListEdit one({station(1)});
     one.remove(0);
     EXPECT_EQ(one.stations().size(), 1);
+}
+
+TEST(StationDialog, AClearedNameIsMarkedAndKeepsItsFirstValue) {
+    Fixture f;
+    withModal(
+        [](QDialog *d) {
+            QLineEdit *name = rowOf(d, "ST1")->findChild<QLineEdit *>();
+            backspaceAll(name);
+            EXPECT_TRUE(outlinedIn(name, tok().danger));
+            QTest::keyClicks(name, "A");
+            EXPECT_FALSE(outlinedIn(name, tok().danger));
+            backspaceAll(name);
+            button(d, "确定")->click();
+        },
+        [&] { openStationDialog(&f.window, f.controller); });
+    EXPECT_EQ(f.controller.project().stations[0].name, "工位 1");
+}
+
+TEST(StationDialog, AStationAddedAfterARemovalDoesNotTakeOverItsActions) {
+    Fixture f; // ST1 and ST2, A2 on ST2
+    withModal(
+        [](QDialog *d) {
+            QTest::mouseClick(tool(rowOf(d, "ST2"), "删除工位"), Qt::LeftButton);
+            QTest::qWait(0);
+            button(d, "添加工位")->click();
+            button(d, "添加工位")->click();
+            button(d, "确定")->click();
+        },
+        [&] { openStationDialog(&f.window, f.controller); });
+    const QList<Station> s = f.controller.project().stations;
+    ASSERT_EQ(s.size(), 3);
+    QSet<QString> names;
+    QSet<QRgb> colours;
+    for (const Station &station : s) {
+        EXPECT_NE(station.id, "ST2");
+        names.insert(station.name);
+        colours.insert(station.color);
+    }
+    EXPECT_EQ(names.size(), 3);
+    EXPECT_EQ(colours.size(), 3);
+    EXPECT_EQ(f.controller.project().actionById(QStringLiteral("A2"))->stationId, "ST1");
 }
 
 TEST(StationDialog, RowsFollowTheirStationsAndConfirmAppliesTheList) {
