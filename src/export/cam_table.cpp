@@ -5,7 +5,6 @@
 #include "model/numbers.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tamsel {
 
@@ -16,12 +15,9 @@ QList<CamSwitch> camSwitches(const Project &p) {
         const QList<Action> actions = layout.actionsInLane(layout.lanes()[track]);
         const QString title = laneTitle(actions);
         QList<CamSwitch> switches;
-        for (const Action &a : actions) {
-            const double end = a.startAngle + a.durationAngle;
-            if (!std::isfinite(a.startAngle) || !std::isfinite(end)) continue;
-            for (const auto &[on, off] : splitArcs(a.startAngle, end))
+        for (const Action &a : actions)
+            for (const auto &[on, off] : coveredArcs(a.startAngle, a.durationAngle))
                 switches.append({int(track + 1), title, a, on, off});
-        }
         std::stable_sort(switches.begin(), switches.end(),
                          [](const CamSwitch &x, const CamSwitch &y) { return x.onDeg < y.onDeg; });
         out << switches;
@@ -57,10 +53,12 @@ QString commentText(const QString &text) {
     return out;
 }
 
-// An LREAL literal: digits, a point and digits, never an exponent-only form.
+// An LREAL literal that reads back as the same double: the shortest digits,
+// with the point the literal needs before an exponent (1e-10 as 1.0e-10).
 QString realLiteral(double v) {
-    const QString shortest = plainNumber(v);
-    return shortest.contains(u'e') ? fixed(v, 9) : shortest;
+    QString out = plainNumber(v);
+    if (const qsizetype e = out.indexOf(u'e'); e >= 0 && !out.left(e).contains(u'.')) out.insert(e, u".0");
+    return out;
 }
 
 } // namespace
@@ -80,7 +78,7 @@ QByteArray camTableSt(const Project &p) {
                                 "END_TYPE\n"
                                 "\n"
                                 "VAR_GLOBAL CONSTANT\n"
-                                "    TamselCamSwitchCount : INT := %3;\n")
+                                "    TamselCamSwitchCount : DINT := %3;\n")
                      .arg(commentText(p.name), commentText(plainNumber(p.cycle.durationMs)), count);
     // An array needs at least one element.
     if (!switches.isEmpty()) {

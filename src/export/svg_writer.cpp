@@ -125,6 +125,8 @@ void SvgWriter::_barView() {
         const double ms = a.durationAngle / 360 * cycleMs;
         _actionGroup(a);
         _rect(a.color, r.left(), r.top(), r.width(), barGeom::barHeight, 7, 0.92);
+        if (const std::optional<QRectF> c = layout.continuationFor(a))
+            _rect(a.color, c->left(), c->top(), c->width(), c->height(), 7, _tokens.wrapOpacity, _esc(a.id));
         _text(a.name + u' ' + fixed(timeValue(units.timeUnit, ms), _dec(units)) + u' ' + unit,
               _tokens.onBar, r.left() + 8, r.top() + 15, 12, u"start", u"700");
         _out += u"</g>";
@@ -266,7 +268,8 @@ void SvgWriter::_depPath(const Dependency &d, const QString &path, QStringView d
     _out += u"/>";
 }
 
-void SvgWriter::_rect(QRgb fill, double x, double y, double width, double height, double rx, double opacity) {
+void SvgWriter::_rect(QRgb fill, double x, double y, double width, double height, double rx, double opacity,
+                      QStringView continuationOf) {
     _out += u"<rect";
     _attr(u"x", d1(x));
     _attr(u"y", d1(y));
@@ -275,6 +278,7 @@ void SvgWriter::_rect(QRgb fill, double x, double y, double width, double height
     _attr(u"rx", plainNumber(rx));
     _attr(u"fill", _hex(fill));
     _attr(u"opacity", plainNumber(opacity));
+    if (!continuationOf.isNull()) _attr(u"data-continuation", continuationOf);
     _out += u"/>";
 }
 

@@ -11,6 +11,8 @@ namespace tamsel {
 // The chart of one view as a standalone SVG document for a fixed 2560 × 1440
 // area: layered groups, with ids and data attributes on every action and
 // dependency so that other tools can read the chart back out of the picture.
+// The bar view shows the part of an action past 360° where the canvas does,
+// from 0° in its row, marked with data-continuation.
 class SvgWriter {
 public:
     SvgWriter(const Project &project, const Tokens &tokens, ViewMode mode);
@@ -25,7 +27,9 @@ private:
     void _actionGroup(const Action &a);
     void _depPath(const Dependency &d, const QString &path, QStringView dash);
 
-    void _rect(QRgb fill, double x, double y, double width, double height, double rx = 0, double opacity = 1);
+    // continuationOf: the escaped id of the action whose part past 360° the rect is.
+    void _rect(QRgb fill, double x, double y, double width, double height, double rx = 0, double opacity = 1,
+               QStringView continuationOf = {});
     void _line(QRgb stroke, double x1, double y1, double x2, double y2);
     void _circle(QRgb stroke, double cx, double cy, double r, double width);
     void _text(QStringView text, QRgb fill, double x, double y, double size,

@@ -140,6 +140,13 @@ QRectF BarLayout::rectFor(const Action &a) const {
     return {left, yForLane(a.layer), std::max(right - left, barGeom::minBarWidth), barGeom::barHeight};
 }
 
+std::optional<QRectF> BarLayout::continuationFor(const Action &a) const {
+    if (!a.wrap() || !_project.units.autoSplitWrap) return std::nullopt;
+    const QRectF r = rectFor(a);
+    const double width = std::max(xFor(a.startAngle + a.durationAngle - 360) - plotLeft(), barGeom::minContinuationWidth);
+    return QRectF(plotLeft(), r.top(), width, r.height());
+}
+
 const Action *BarLayout::hitTest(QPointF p) const {
     using barGeom::hitMargin;
     // Reverse drawing order: the bar painted last is the one on top.

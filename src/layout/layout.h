@@ -22,6 +22,7 @@ constexpr double rightMargin = 56;      // from the right edge of the area to th
 constexpr double rowTop = 210;          // top of the first row; band and rulers live above it
 constexpr double barHeight = 22;        // bars hang down from their row top
 constexpr double minBarWidth = 3;       // keeps very short actions visible and grabbable
+constexpr double minContinuationWidth = 2;
 constexpr double hitMargin = 4;         // pointer slack on every side of a bar
 constexpr double minPitch = 44;         // rows run off the bottom rather than squeeze below this
 constexpr double maxPitch = 52;         // also the pitch of a project without actions
@@ -112,6 +113,9 @@ public:
     double phaseAt(double x) const;   // the same, unclamped: zone boundaries reach past 360°
     int laneAt(double y) const;       // always an existing layer; 0 without lanes
     QRectF rectFor(const Action &a) const; // cut at 360°, at least minBarWidth wide
+    // The part of a bar past 360°, drawn again from 0° in its row; none when
+    // the action ends by 360° or the units do not split wrapping actions.
+    std::optional<QRectF> continuationFor(const Action &a) const;
     // The lane index and the rectFor of the action at a place in the
     // project's list, looked up in a table of a few bytes a bar: painting
     // links looks up both ends of each.

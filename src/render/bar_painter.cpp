@@ -42,7 +42,6 @@ constexpr int titleLines = 2;
 constexpr double barRadius = 8;
 constexpr double shadowDx = 1.5;
 constexpr double shadowDy = 2;
-constexpr double wrapMinWidth = 2;
 constexpr double labelInset = 10;        // bar label from the bar's edge, inside or out
 constexpr double labelFitPadding = 20;   // a bar holds its label when this much wider
 constexpr double labelOutsideRoom = 190; // room needed right of a bar for its label
@@ -273,11 +272,9 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
                 if (selected) g.strokeRoundedRect(r, look::barRadius, 1, selection);
             });
 
-    if (a.wrap() && units.autoSplitWrap) {
+    if (const std::optional<QRectF> continuation = l.continuationFor(a)) {
         const double tail = a.startAngle + a.durationAngle - 360;
-        const double e = std::max(l.xFor(tail) - plotLeft, look::wrapMinWidth);
-        f.fillRoundedRect(QRectF(QPointF(plotLeft, r.top()), QPointF(plotLeft + e, r.bottom())), look::barRadius,
-                          color(a.color, t.wrapOpacity));
+        f.fillRoundedRect(*continuation, look::barRadius, color(a.color, t.wrapOpacity));
         _text(f, QStringLiteral("跨循环延续 ") + fixed(tail, 0) + u'°',
               QPointF(l.xFor(tail) + look::wrapNoteGap, r.center().y()), color(t.warn), 10);
     }

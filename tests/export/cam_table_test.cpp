@@ -83,6 +83,14 @@ TEST(CamTable, OneTrackPerLaneOneSwitchPerActionSplitAtTheCycleEnd) {
          {{1, "A", 50, 60}, {2, "B", 0, 10}, {2, "C", 5, 6}}},
         {"an angle that is not a number has no switch", project({act("A1", 0, nan, 10), act("A2", 0, 5, 10)}),
          {{1, "A2", 5, 15}}},
+        // The file format does not limit angles: every switch still lies within one turn.
+        {"a start past 360 is taken modulo 360", project({act("A1", 0, 400, 50)}), {{1, "A1", 40, 90}}},
+        {"a negative start is taken modulo 360", project({act("A1", 0, -10, 20)}),
+         {{1, "A1", 0, 10}, {1, "A1", 350, 360}}},
+        {"no length, or less, has no switch", project({act("A1", 0, 100, -20), act("A2", 0, 5, 0), act("A3", 0, 7, 1)}),
+         {{1, "A3", 7, 8}}},
+        {"a whole turn or more is on all round",
+         project({act("A1", 0, 90, 360), act("A2", 1, 10, 725)}), {{1, "A1", 0, 360}, {2, "A2", 0, 360}}},
     };
     for (const auto &c : cases) EXPECT_EQ(rows(c.project), c.want) << c.what;
 }
@@ -110,7 +118,8 @@ TEST(CamTable, CsvDocument) {
 }
 
 TEST(CamTable, StructuredText) {
-    const Project p = project({act("A1", 0, 300, 100, "上料"), act("A2", 3, 1e-7, 90)}, 2400);
+    // Positions read back as the same double, in the literal form with a point.
+    const Project p = project({act("A1", 0, 300, 100, "上料"), act("A2", 3, 1e-10, 90), act("A3", 3, 1.5e-7, 1)}, 2400);
     const QString want = u8("(* Cam switches of 未命名 *)\n"
                             "(* One track per lane; positions in degrees of the machine cycle, 2400.0 ms = 360 *)\n"
                             "TYPE\n"
@@ -123,18 +132,36 @@ TEST(CamTable, StructuredText) {
                             "END_TYPE\n"
                             "\n"
                             "VAR_GLOBAL CONSTANT\n"
-                            "    TamselCamSwitchCount : INT := 3;\n"
-                            "    TamselCamSwitches : ARRAY[1..3] OF TamselCamSwitch := [\n"
+                            "    TamselCamSwitchCount : DINT := 4;\n"
+                            "    TamselCamSwitches : ARRAY[1..4] OF TamselCamSwitch := [\n"
                             "        (TrackNumber := 1, FirstOnPosition := 0.0, LastOnPosition := 40.0), (* A1 上料 *)\n"
                             "        (TrackNumber := 1, FirstOnPosition := 300.0, LastOnPosition := 360.0), (* A1 上料 *)\n"
-                            "        (TrackNumber := 2, FirstOnPosition := 0.000000100, LastOnPosition := 90.0000001) (* A2 动作 *)\n"
+                            "        (TrackNumber := 2, FirstOnPosition := 1.0e-10, LastOnPosition := 90.0000000001), (* A2 动作 *)\n"
+                            "        (TrackNumber := 2, FirstOnPosition := 1.5e-7, LastOnPosition := 1.00000015) (* A3 动作 *)\n"
                             "    ];\n"
                             "END_VAR\n");
     EXPECT_EQ(QString::fromUtf8(camTableSt(p)), want);
 
+    // Any position: the literal has a point and reads back as the same double.
+    const Project odd = project({act("A1", 0, 0.1 + 0.2, 1.0 / 3), act("A2", 1, 359.99999999999994, 1e-300),
+                                 act("A3", 2, 4e-320, 7)});
+    const QList<CamSwitch> oddSwitches = camSwitches(odd);
+    const QRegularExpression literal(QStringLiteral("FirstOnPosition := ([^,]+), LastOnPosition := ([^)]+)\\)"));
+    auto m = literal.globalMatch(QString::fromUtf8(camTableSt(odd)));
+    for (const CamSwitch &sw : oddSwitches) {
+        ASSERT_TRUE(m.hasNext());
+        const QRegularExpressionMatch got = m.next();
+        for (const auto &[text, value] : {std::pair{got.captured(1), sw.onDeg}, std::pair{got.captured(2), sw.offDeg}}) {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]+(e[+-][0-9]+)?$")).match(text).hasMatch())
+                << text.toStdString();
+            EXPECT_EQ(text.toDouble(), value) << text.toStdString();
+        }
+    }
+    EXPECT_FALSE(m.hasNext());
+
     // No array of no elements.
     const QString empty = QString::fromUtf8(camTableSt(project({})));
-    EXPECT_TRUE(empty.contains(u8("TamselCamSwitchCount : INT := 0;\nEND_VAR\n"))) << empty.toStdString();
+    EXPECT_TRUE(empty.contains(u8("TamselCamSwitchCount : DINT := 0;\nEND_VAR\n"))) << empty.toStdString();
     EXPECT_FALSE(empty.contains(u8("ARRAY")));
 }
 

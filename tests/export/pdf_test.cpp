@@ -13,8 +13,8 @@ using namespace tamsel;
 
 namespace {
 
-// What a poppler tool prints about the PDF.
-QString poppler(const char *tool, const QByteArray &pdf) {
+// What a poppler tool prints about the PDF; it must find nothing to complain about.
+QString poppler(const char *tool, const QByteArray &pdf, QStringList options = {}) {
     const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(tool));
     if (exe.isEmpty()) {
         ADD_FAILURE() << tool << " is missing: scripts/install-deps installs poppler-utils";
@@ -28,11 +28,12 @@ QString poppler(const char *tool, const QByteArray &pdf) {
     f.close();
     QProcess p;
     // pdftotext writes to a file unless told "-"; pdfinfo always prints.
-    QStringList args{path};
-    if (qstrcmp(tool, "pdftotext") == 0) args << QStringLiteral("-");
-    p.start(exe, args);
+    options << path;
+    if (qstrcmp(tool, "pdftotext") == 0) options << QStringLiteral("-");
+    p.start(exe, options);
     p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardError(), QByteArray()) << tool;
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -82,4 +83,37 @@ TEST(Pdf, PageHoldsEveryRowOfTheBarView) {
     const QString text = poppler("pdftotext", chartPdf({.project = p}));
     EXPECT_TRUE(text.contains(QStringLiteral("A0 ")));
     EXPECT_TRUE(text.contains(QStringLiteral("A39 ")));
+}
+
+TEST(Pdf, CopiedTextIsTheChartsOwnCharacters) {
+    // Every character a CJK radical stands in for, which fonts draw with the
+    // radical's glyph, and the full-width slash of the lane titles, which
+    // shares its glyph with the division slash.
+    QString lookAlike;
+    for (char32_t radical = 0x2E80; radical <= 0x2FDF; ++radical) {
+        const QString r = QString::fromUcs4(&radical, 1);
+        if (const QString normal = r.normalized(QString::NormalizationForm_KC); normal != r) lookAlike += normal;
+    }
+    ASSERT_EQ(lookAlike.size(), 216);
+    Project p;
+    QList<Action> actions{Action{.id = QStringLiteral("A1"), .name = QStringLiteral("工位"), .layer = 0},
+                          Action{.id = QStringLiteral("A2"), .name = QStringLiteral("气缸"), .startAngle = 90,
+                                 .layer = 0}};
+    for (qsizetype i = 0; i < lookAlike.size(); i += 12)
+        actions.append(Action{.id = QStringLiteral("B%1").arg(i), .name = lookAlike.mid(i, 12), .durationAngle = 300,
+                              .layer = int(i) + 1});
+    p.actions = ActionList(actions);
+    const QByteArray pdf = chartPdf({.project = p});
+
+    const QString text = poppler("pdftotext", pdf);
+    for (const QString &word : {QStringLiteral("A1 工位 ／ A2 气缸"), QStringLiteral("工位"), QStringLiteral("气缸")})
+        EXPECT_TRUE(text.contains(word)) << word.toStdString();
+    for (const QChar c : lookAlike) EXPECT_TRUE(text.contains(c)) << QString(c).toStdString();
+    for (const QChar c : text)
+        EXPECT_FALSE((c >= u'\u2E80' && c <= u'\u2FDF') || c == u'\u2215') << "look-alike " << QString(c).toStdString();
+
+    // The rewritten file still reads and renders without complaint.
+    EXPECT_TRUE(poppler("pdfinfo", pdf).contains(QStringLiteral("Pages:           1")));
+    const QString png = poppler("pdftoppm", pdf, {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-png")});
+    EXPECT_TRUE(png.contains(QStringLiteral("PNG")));
 }

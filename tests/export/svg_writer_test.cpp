@@ -290,6 +290,40 @@ TEST(SvgWriter, LaneLabelsSayWhatTheLaneHeadersSay) {
     EXPECT_TRUE(svg.contains(uR"~(<g id="labels" clip-path="url(#labels-clip)">)~"_s));
 }
 
+TEST(SvgWriter, BarContinuesPast360WhereTheCanvasDoes) {
+    // A gripper from 330° to 380° runs on over 0°…20°, beside the index drive there.
+    const Action gripper{.id = u"G&1"_s, .name = u"夹爪"_s, .startAngle = 330, .durationAngle = 50, .layer = 1,
+                         .color = 0xFF7BD88F};
+    const Action index{.id = u"I"_s, .name = u"分度"_s, .startAngle = 0, .durationAngle = 20};
+    const QString continuation =
+        uR"(<rect x="210.0" y="262.0" width="127.4" height="22.0" rx="7.0" fill="#7bd88f" opacity="%1")"
+        uR"( data-continuation="G&amp;1"/>)"_s;
+    const struct {
+        const char *what;
+        Action gripper;
+        bool split;
+        Tokens tokens;
+        QString want; // in the gripper's group, right after its bar
+    } cases[] = {
+        {"light", gripper, true, Tokens::light(), continuation.arg(u"0.55"_s)},
+        {"dark", gripper, true, Tokens::dark(), continuation.arg(u"0.45"_s)},
+        {"wrapping actions not split", gripper, false, Tokens::light(), {}},
+        {"past 360 by less than the canvas shows", gripper.copyWith({.durationAngle = 30.00005}), true,
+         Tokens::light(), {}},
+    };
+    for (const auto &c : cases) {
+        Project p = withActions(named(u"x"_s), {c.gripper, index});
+        p.units = p.units.copyWith({.autoSplitWrap = c.split});
+        const QString svg = SvgWriter(p, c.tokens, ViewMode::bar).build();
+        const QString group = between(svg, uR"(<g id="G&amp;1")"_s, u"</g>"_s);
+        const qsizetype bar = group.indexOf(uR"(opacity="0.92"/>)"_s);
+        ASSERT_GE(bar, 0) << c.what;
+        const QString after = group.mid(bar + 16);
+        EXPECT_EQ(after.left(after.indexOf(u"<text"_s)), c.want) << c.what;
+        EXPECT_EQ(svg.count(u"data-continuation"_s), c.want.isEmpty() ? 0 : 1) << c.what;
+    }
+}
+
 TEST(SvgWriter, WholeTurnsAndLongLinksInTheCircularView) {
     // A 0…360° action; a link that goes round 270° (from 30° back to 300° on the next ring).
     const Project p = withActions(named(u"x"_s), {Action{.id = u"W"_s, .startAngle = 0, .durationAngle = 360},
