@@ -6,6 +6,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -42,18 +43,24 @@ QPointF CanvasView::_toLogical(QPointF p) const {
 
 void CanvasView::_invalidate() {
     _stale = true;
-    if (std::exchange(_renderPosted, true)) return;
+    _showLater();
+}
+
+void CanvasView::_showLater() {
+    if (std::exchange(_showPosted, true)) return;
     // Once for all the changes of one event, after them.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            _renderPosted = false;
-            if (_stale && isVisible()) update(_render());
+            _showPosted = false;
+            if (!isVisible()) return;
+            if (_stale) _render();
+            update(_unshown);
         },
         Qt::QueuedConnection);
 }
 
-QRegion CanvasView::_render() {
+void CanvasView::_render() {
     // Painted off screen, where the shapes are rasterised straight into the
     // pixels and the strips on all cores, over the frame before.
     _stale = false;
@@ -61,18 +68,23 @@ QRegion CanvasView::_render() {
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     if (_frame.size() != pixels) _frame = QImage(pixels, QImage::Format_RGB32);
     _frame.setDevicePixelRatio(ratio);
-    QRegion changed;
     for (const QRect &r : paintCanvas(_frame, size(), paintInput(), &_tiles))
-        changed += QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio).toAlignedRect();
-    return changed;
+        _unshown += QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio).toAlignedRect();
 }
 
-void CanvasView::paintEvent(QPaintEvent *) {
+void CanvasView::paintEvent(QPaintEvent *event) {
     const double ratio = devicePixelRatioF();
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    // Any paint brings the frame up to date: a card's repaint over it, an
+    // expose, a dialog grabbing the window for its backdrop.
     if (_stale || _frame.devicePixelRatio() != ratio || _frame.size() != pixels) _render();
     // Copied where the window asks for it: the painter is clipped to that.
     QPainter(this).drawImage(QPointF(0, 0), _frame);
+    // Only a paint into the window's backing store reaches the screen, and
+    // only inside its clip; the rest of what changed is asked for after it.
+    QBackingStore *store = backingStore(); // none until the window is first shown
+    if (store && redirected(nullptr) == store->paintDevice()) _unshown -= event->region();
+    if (!_unshown.isEmpty()) _showLater();
 }
 
 void CanvasView::resizeEvent(QResizeEvent *) { _controller.setViewSize(size()); }

@@ -44,12 +44,14 @@ protected:
     void leaveEvent(QEvent *) override;
 
 private:
-    // Something shown changed: the frame is painted once the event is done,
-    // and the widget repainted where the frame changed, so that only the
-    // cards over those parts are repainted with it.
+    // Something shown changed: the frame is painted once the event is done.
     void _invalidate();
-    // Paints the frame now; returns where it changed, in the widget's coordinates.
-    QRegion _render();
+    // Once the event is done: the frame painted if it is stale, and the
+    // widget repainted where the screen lags behind it, so that only the
+    // cards over those parts are repainted with it.
+    void _showLater();
+    // Paints the frame now; where it changed joins _unshown.
+    void _render();
     void _onDoubleTapDown(QPointF local);
     void _updateCursor(QPointF local);
     void _setResizeCursor(bool resize);
@@ -61,8 +63,9 @@ private:
     bool _resizeCursor = false;
     QImage _frame; // the last picture painted, at the device's pixel ratio
     FrameTiles _tiles; // of _frame, to paint only what changed
-    bool _stale = true;         // _frame does not show what is current
-    bool _renderPosted = false; // a paint of it is on its way
+    QRegion _unshown;         // where _frame is newer than the window's pixels, in the widget's coordinates
+    bool _stale = true;       // _frame does not show what is current
+    bool _showPosted = false; // _showLater's step is on its way
 };
 
 } // namespace tamsel
