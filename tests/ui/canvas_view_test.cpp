@@ -386,6 +386,31 @@ TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
     EXPECT_EQ(c.status(), "已删除分区");
 }
 
+TEST_F(Canvas, ZoneMenusActOnTheZoneDrawnOnTop) {
+    // 分区 5, inserted after 分区 4 (270°…360°), lies inside it at 315°…345°.
+    load({{"A1", 90, 30, 0}}, defaultPhaseZones());
+    {
+        Popups popups({pick("在其后插入分区")});
+        QTest::mouseClick(&view, Qt::RightButton, {}, at({xAt(300), 100}));
+    }
+    ASSERT_EQ(c.project().phaseZones.size(), 5);
+    const QPoint onTop = at({xAt(330), 100});
+    {
+        Popups popups({[](QWidget *d) {
+            EXPECT_EQ(d->findChild<QLineEdit *>()->text(), "分区 5");
+            buttonNamed(d, "取消")->click();
+        }});
+        QTest::mouseDClick(&view, Qt::LeftButton, {}, onTop);
+        EXPECT_EQ(popups.stray(), 0);
+    }
+    {
+        Popups popups({pick("删除此分区")});
+        QTest::mouseClick(&view, Qt::RightButton, {}, onTop);
+    }
+    ASSERT_EQ(c.project().phaseZones.size(), 4);
+    EXPECT_EQ(c.project().phaseZones[3].name, "分区 4");
+}
+
 TEST_F(Canvas, CursorShowsResizeNearEdgesInTheBarViewOnly) {
     load({{"A1", 90, 90, 0}});
     const double y = bar().yForLane(0) + 11;
