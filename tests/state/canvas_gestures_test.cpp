@@ -325,19 +325,29 @@ TEST_F(Gestures, CircularDragsFollowThePointerAngleFromTheGrab) {
     EXPECT_EQ(s.dropLane(), std::nullopt);
 }
 
-TEST_F(Gestures, EveryPointerMoveIsOneUndoStep) {
+TEST_F(Gestures, ADragIsOneUndoStepAndCancellingItLeavesNone) {
     load(projectOf({{"A1", 90, 30, 0}}));
     const QPointF grab = bar().rectFor(action("A1")).center();
-    s.start(size, grab);
-    for (int dx : {10, 20, 30}) s.update(size, grab + QPointF(dx, 0), {10, 0}, false);
+    const auto moveThrough = [&](std::initializer_list<int> dxs) {
+        s.start(size, grab);
+        for (int dx : dxs) s.update(size, grab + QPointF(dx, 0), {}, false);
+    };
+    moveThrough({10, 20, 30});
     s.end();
-    const double seen[] = {100.8, 97.2, 93.6};
-    for (double want : seen) {
-        EXPECT_NEAR(action("A1").startAngle, std::round(want), 1e-9);
-        c.undo();
-    }
+    EXPECT_EQ(action("A1").startAngle, 101);
+    c.undo();
     EXPECT_EQ(action("A1").startAngle, 90);
     EXPECT_FALSE(c.canUndo());
+
+    moveThrough({10, 20, 0}); // back where it started
+    s.end();
+    EXPECT_FALSE(c.canUndo());
+    moveThrough({10, 20});
+    s.cancel();
+    EXPECT_EQ(action("A1").startAngle, 90);
+    EXPECT_FALSE(s.active());
+    EXPECT_FALSE(c.canUndo());
+    EXPECT_TRUE(c.canRedo());
 }
 
 TEST_F(Gestures, TapsSelectToggleAndClear) {
