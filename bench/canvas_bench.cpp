@@ -80,7 +80,8 @@ public:
         QApplication::sendEvent(_canvas, &e);
     }
     CanvasView *canvas() const { return _canvas; }
-    bool edited() const { return _controller.canUndo(); }
+    // Loaded clean; a drag records its undo step only when released.
+    bool edited() const { return _controller.dirty(); }
     double zoom() const { return _controller.project().viewState.zoom; }
     void zoomBy(double factor) {
         _controller.zoomBy(factor);

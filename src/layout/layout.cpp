@@ -161,21 +161,36 @@ const Action *BarLayout::hitTest(QPointF p) const {
 
 namespace {
 bool inZoneBand(QPointF p) { return barGeom::zoneHitTop <= p.y() && p.y() <= barGeom::zoneHitBottom; }
+
+// Whether the zone's band, with its part past the cycle end shown from 0°,
+// lies over phase a (0…360); `slack` widens it, or narrows it when negative.
+bool zoneOver(const PhaseZone &z, double a, double slack) {
+    return z.endAngle > 360 ? a >= z.startAngle - slack || a <= z.endAngle - 360 + slack
+                            : z.startAngle - slack <= a && a <= z.endAngle + slack;
+}
 } // namespace
 
 std::optional<ZoneEdge> BarLayout::_hitZoneBoundary(QPointF p) const {
     if (!inZoneBand(p)) return std::nullopt;
+    const QList<PhaseZone> &zones = _project.phaseZones;
+    // A later zone is drawn over the earlier ones and hides the edges inside
+    // it; an edge it only touches still shows.
+    const auto covered = [&](int i, double angle) {
+        const double a = std::clamp(angle, 0.0, 360.0);
+        for (int j = i + 1; j < zones.size(); ++j)
+            if (zoneOver(zones[j], a, -0.001)) return true;
+        return false;
+    };
     std::optional<ZoneEdge> hit;
     double best = barGeom::zoneEdgeGrab;
-    const QList<PhaseZone> &zones = _project.phaseZones;
-    for (int i = 0; i < zones.size(); ++i) {
-        if (const double d = std::abs(p.x() - xFor(zones[i].startAngle)); d < best) {
-            hit = ZoneEdge{i, true};
-            best = d;
-        }
-        if (const double d = std::abs(p.x() - xFor(zones[i].endAngle)); d < best) {
-            hit = ZoneEdge{i, false};
-            best = d;
+    // Topmost first, so a later zone wins a tie; within a zone the start edge does.
+    for (int i = int(zones.size()) - 1; i >= 0; --i) {
+        for (const bool isStart : {true, false}) {
+            const double angle = isStart ? zones[i].startAngle : zones[i].endAngle;
+            if (const double d = std::abs(p.x() - xFor(angle)); d < best && !covered(i, angle)) {
+                hit = ZoneEdge{i, isStart};
+                best = d;
+            }
         }
     }
     return hit;
@@ -183,15 +198,11 @@ std::optional<ZoneEdge> BarLayout::_hitZoneBoundary(QPointF p) const {
 
 int BarLayout::_hitZoneAt(QPointF p) const {
     if (!inZoneBand(p)) return -1;
-    constexpr double slack = 0.001;
     const double a = mod360(phaseAt(p.x()));
     const QList<PhaseZone> &zones = _project.phaseZones;
-    for (int i = 0; i < zones.size(); ++i) {
-        const PhaseZone &z = zones[i];
-        const bool inside = z.endAngle > 360 ? a >= z.startAngle - slack || a <= z.endAngle - 360 + slack
-                                             : z.startAngle - slack <= a && a <= z.endAngle + slack;
-        if (inside) return i;
-    }
+    // Topmost first: a later zone is drawn over the earlier ones.
+    for (int i = int(zones.size()) - 1; i >= 0; --i)
+        if (zoneOver(zones[i], a, 0.001)) return i;
     return -1;
 }
 

@@ -126,10 +126,11 @@ public:
     }
     // The topmost bar under p, pointing into ordered(); null when none.
     const Action *hitTest(QPointF p) const;
-    // The zone boundary within zoneEdgeGrab of p in the zone band, the nearest;
-    // the earlier zone, then the start edge, wins a tie.
+    // The zone boundary within zoneEdgeGrab of p in the zone band, the nearest
+    // of those no later zone covers; the later zone, then the start edge, wins a tie.
     std::optional<ZoneEdge> _hitZoneBoundary(QPointF p) const;
-    // The first zone in the zone band containing p's phase; -1 when none.
+    // The zone drawn on top (the last in the list) of those in the zone band
+    // containing p's phase; -1 when none.
     int _hitZoneAt(QPointF p) const;
 
     double plotLeft() const { return barGeom::plotLeft; }

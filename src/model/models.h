@@ -58,6 +58,7 @@ struct Cycle {
     Cycle copyWith(const CycleChanges &c) const;
     OrderedJson toJson() const;
     static Cycle fromJson(const JsonIn &o);
+    bool operator==(const Cycle &) const = default;
 };
 
 struct StationChanges {
@@ -75,6 +76,7 @@ struct Station {
     Station copyWith(const StationChanges &c) const;
     OrderedJson toJson() const;
     static Station fromJson(const JsonIn &o);
+    bool operator==(const Station &) const = default;
 };
 
 struct Dependency {
@@ -86,6 +88,7 @@ struct Dependency {
     OrderedJson toJson() const;
     static Dependency fromJson(const JsonIn &o);
     static DepType _depTypeFrom(const QString &text);
+    bool operator==(const Dependency &) const = default;
 };
 
 struct ActionChanges {
@@ -119,6 +122,7 @@ struct Action {
     Action copyWith(const ActionChanges &c) const;
     OrderedJson toJson() const;
     static Action fromJson(const JsonIn &o);
+    bool operator==(const Action &) const = default;
 };
 
 struct PhaseZoneChanges {
@@ -135,6 +139,7 @@ struct PhaseZone {
     PhaseZone copyWith(const PhaseZoneChanges &c) const;
     OrderedJson toJson() const;
     static PhaseZone fromJson(const JsonIn &o);
+    bool operator==(const PhaseZone &) const = default;
 };
 
 struct ViewStateChanges {
@@ -169,6 +174,7 @@ struct ViewState {
     ViewState copyWith(const ViewStateChanges &c) const;
     OrderedJson toJson() const;
     static ViewState fromJson(const JsonIn &o);
+    bool operator==(const ViewState &) const = default;
 };
 
 struct UnitSettingsChanges {
@@ -197,6 +203,7 @@ struct UnitSettings {
     UnitSettings copyWith(const UnitSettingsChanges &c) const;
     OrderedJson toJson() const;
     static UnitSettings fromJson(const JsonIn &o);
+    bool operator==(const UnitSettings &) const = default;
 };
 
 using ActionList = ValueList<Action>;
@@ -243,6 +250,7 @@ struct Project {
     // Throws DecodeError.
     static Project decode(QByteArrayView utf8);
     static Project decode(const QString &text) { return decode(QByteArrayView(text.toUtf8())); }
+    bool operator==(const Project &) const = default;
 };
 
 extern const QList<QRgb> actionPalette;

@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 
@@ -61,6 +62,12 @@ public:
     const T &last() const { return *_items.last(); }
     const_iterator begin() const { return const_iterator(_items.cbegin()); }
     const_iterator end() const { return const_iterator(_items.cend()); }
+
+    // Shared records are equal without a look inside.
+    bool operator==(const ValueList &o) const {
+        return std::equal(_items.cbegin(), _items.cend(), o._items.cbegin(), o._items.cend(),
+                          [](const Ptr &a, const Ptr &b) { return a == b || *a == *b; });
+    }
 
     void reserve(qsizetype n) { _items.reserve(n); }
     void append(const T &t) { _items.append(std::make_shared<const T>(t)); }

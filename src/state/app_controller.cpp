@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tamsel {
 
@@ -81,12 +82,43 @@ void AppController::select(const std::optional<QString> &id, bool toggle) {
 // ---- edits -------------------------------------------------------------------------
 
 void AppController::_mutate(const Project &next, const std::optional<QString> &status) {
-    _undo.push_back(_project);
-    if (_undo.size() > size_t(kUndoLimit)) _undo.pop_front();
-    _redo.clear();
+    if (_gesture) _gesture->edited = true;
+    else _record(_project);
     _project = next;
     _dirty = true;
     if (status) _status = *status;
+    _recomputeCritical();
+    emit changed();
+}
+
+void AppController::_record(const Project &earlier) {
+    _undo.push_back(earlier);
+    if (_undo.size() > size_t(kUndoLimit)) _undo.pop_front();
+    _redo.clear();
+}
+
+void AppController::beginGesture() { _gesture = Gesture{_project, _dirty, _status}; }
+
+void AppController::endGesture() {
+    if (!_gesture) return;
+    const Gesture g = *std::exchange(_gesture, std::nullopt);
+    if (_project == g.project) {
+        if (_dirty == g.dirty) return;
+        _dirty = g.dirty;
+    } else if (g.edited) {
+        _record(g.project);
+    } else {
+        return;
+    }
+    emit changed();
+}
+
+void AppController::cancelGesture() {
+    if (!_gesture) return;
+    const Gesture g = *std::exchange(_gesture, std::nullopt);
+    _project = g.project;
+    _dirty = g.dirty;
+    _status = g.status;
     _recomputeCritical();
     emit changed();
 }

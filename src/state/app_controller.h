@@ -93,6 +93,16 @@ public:
     void setProjectName(const QString &name);
     void setCycleDuration(double ms);
 
+    // A drag is one undo step. While a gesture is open, edits install and
+    // notify as usual; when it ends, the project of its start is recorded
+    // once if an edit left the project changed (back where it started, the
+    // unsaved flag of its start returns too). Cancelling puts back the
+    // project, the unsaved flag and the status of its start, and keeps the
+    // redo history.
+    void beginGesture();
+    void endGesture();
+    void cancelGesture();
+
     // Whole documents.
     void newProject();
     void loadProject(const Project &project, bool dirty = false, const std::optional<QString> &path = std::nullopt);
@@ -121,6 +131,8 @@ signals:
 
 private:
     void _mutate(const Project &next, const std::optional<QString> &status = std::nullopt);
+    // Keeps `earlier` as the newest undo step.
+    void _record(const Project &earlier);
     void _recomputeCritical();
     // Moves the newest project of `from` in, keeping the current one in `to`.
     void _travel(std::deque<Project> &from, std::deque<Project> &to, const QString &status);
@@ -139,6 +151,13 @@ private:
     QTimer *_autosaveTimer = nullptr;
     bool _autosavePaused = false;
     QString _status = QStringLiteral("就绪");
+    struct Gesture {
+        Project project;
+        bool dirty;
+        QString status;
+        bool edited = false; // an undoable edit happened
+    };
+    std::optional<Gesture> _gesture;
     CriticalChain _critical;
     ActionList _chainOf; // the actions _critical was found for
 };

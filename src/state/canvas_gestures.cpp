@@ -148,6 +148,13 @@ QList<PhaseZone> zonesWithInsertAfter(const QList<PhaseZone> &zones, int i) {
 // ---- DragSession ----
 
 void DragSession::start(QSizeF size, QPointF p) {
+    _grab(size, p);
+    if (_dragTarget) _controller.select(_dragTarget->id);
+    // After the selection: a drag that ends where it started leaves no trace.
+    _controller.beginGesture();
+}
+
+void DragSession::_grab(QSizeF size, QPointF p) {
     _active = true;
     _dragMode = DragMode::none;
     _dragTarget.reset();
@@ -184,7 +191,6 @@ void DragSession::start(QSizeF size, QPointF p) {
     }
     _startAtGrab = _dragTarget->startAngle;
     _durationAtGrab = _dragTarget->durationAngle;
-    _controller.select(_dragTarget->id);
 }
 
 void DragSession::update(QSizeF size, QPointF p, QPointF screenDelta, bool shift) {
@@ -277,6 +283,16 @@ void DragSession::_setStartKeepingEnd(const QString &id, double snapped) {
 }
 
 void DragSession::end() {
+    _reset();
+    _controller.endGesture();
+}
+
+void DragSession::cancel() {
+    _reset();
+    _controller.cancelGesture();
+}
+
+void DragSession::_reset() {
     _active = false;
     _dragMode = DragMode::none;
     _dragTarget.reset();

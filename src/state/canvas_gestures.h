@@ -63,7 +63,8 @@ QList<PhaseZone> zonesWithInsertAfter(const QList<PhaseZone> &zones, int i);
 enum class DragMode { none, move, resize, resizeStart };
 
 // One drag of the primary button, from its start to its end. Each update makes
-// exactly one controller call, so every pointer movement is its own undo step.
+// one controller call; the whole drag is one controller gesture, so it is one
+// undo step however many movements it has.
 class DragSession {
 public:
     explicit DragSession(AppController &controller) : _controller(controller) {}
@@ -76,6 +77,8 @@ public:
     // event; `shift` moves the action to the ring under the pointer (circular view).
     void update(QSizeF size, QPointF p, QPointF screenDelta, bool shift);
     void end();
+    // Ends the drag with everything as it was at its start.
+    void cancel();
 
     DragMode mode() const { return _dragMode; }
     bool active() const { return _active; }
@@ -87,6 +90,8 @@ public:
     bool dropAllowed() const { return _dropAllowed; }
 
 private:
+    void _grab(QSizeF size, QPointF p);
+    void _reset();
     void _updateBar(const QString &id, QSizeF size, QPointF p);
     void _updateCircular(const QString &id, QSizeF size, QPointF p, bool shift);
     void _setStartKeepingEnd(const QString &id, double s);

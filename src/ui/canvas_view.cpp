@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -113,6 +114,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event) {
         // what it grabs is decided where it was pressed.
         if (!_pressAt || (local - *_pressAt).manhattanLength() < QApplication::startDragDistance()) return;
         _drag.start(size(), _toLogical(*_pressAt));
+        qApp->installEventFilter(this);
     }
     _drag.update(size(), _toLogical(local), local - _lastPos, event->modifiers() & Qt::ShiftModifier);
     _lastPos = local;
@@ -122,8 +124,24 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event) {
 void CanvasView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) return;
     _pressAt.reset();
-    if (!_drag.active()) return;
-    _drag.end();
+    if (_drag.active()) _endDrag(false);
+}
+
+bool CanvasView::eventFilter(QObject *watched, QEvent *event) {
+    // Installed only while a drag runs.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // The button is still held: what follows until its release drags nothing.
+        _pressAt.reset();
+        _endDrag(true);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CanvasView::_endDrag(bool cancel) {
+    qApp->removeEventFilter(this);
+    if (cancel) _drag.cancel();
+    else _drag.end();
     _invalidate();
 }
 

@@ -42,6 +42,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *) override;
+    // Escape during a drag, wherever the keyboard focus is.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Something shown changed: the frame is painted once the event is done.
@@ -52,6 +54,7 @@ private:
     void _showLater();
     // Paints the frame now; where it changed joins _unshown.
     void _render();
+    void _endDrag(bool cancel);
     void _onDoubleTapDown(QPointF local);
     void _updateCursor(QPointF local);
     void _setResizeCursor(bool resize);

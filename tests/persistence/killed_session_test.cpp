@@ -57,7 +57,9 @@ TEST(KilledSession, LeavesFileBackupAndRecoveryThatDecode) {
         if (!offer) continue;
         ++offered;
         EXPECT_TRUE(decodes(offer->snapshotJson.toUtf8())) << when;
-        if (offer->bakJson) EXPECT_TRUE(decodes(offer->bakJson->toUtf8())) << when;
+        if (offer->bakJson) {
+            EXPECT_TRUE(decodes(offer->bakJson->toUtf8())) << when;
+        }
     }
     EXPECT_GT(offered, 0) << "no round was killed with unsaved edits";
 }

@@ -83,6 +83,70 @@ TEST_F(Controller, UndoHistoryKeepsTwoHundredSteps) {
     EXPECT_EQ(action("A1").startAngle, 20); // the first step's result; the demo's 0 was dropped
 }
 
+TEST_F(Controller, AGestureIsOneUndoStepHoweverManyEditsItMakes) {
+    c.setActionStart("A2", 100);
+    QSignalSpy spy(&c, &AppController::changed);
+    c.beginGesture();
+    for (int i = 1; i <= 215; ++i) c.setActionStart("A1", i % 300);
+    c.changeLayer("A1", 1);
+    EXPECT_EQ(spy.count(), 216); // each edit still shows as it happens
+    c.endGesture();
+    EXPECT_EQ(spy.count(), 217);
+    c.undo();
+    EXPECT_EQ(action("A1").startAngle, 0);
+    EXPECT_EQ(action("A1").layer, 0);
+    EXPECT_EQ(action("A2").startAngle, 100);
+    c.undo();
+    EXPECT_EQ(action("A2").startAngle, 80);
+    EXPECT_FALSE(c.canUndo());
+
+    // Ended where it started, or with nothing undoable done: no step.
+    QTemporaryDir dir;
+    c.saveAs(dir.filePath("p.tamsel.json"));
+    c.redo();
+    c.saveAs(dir.filePath("p.tamsel.json"));
+    c.beginGesture();
+    c.setActionStart("A1", 40);
+    EXPECT_TRUE(c.dirty());
+    c.setActionStart("A1", 0);
+    c.endGesture();
+    EXPECT_FALSE(c.dirty()); // the project is the saved one again
+    EXPECT_TRUE(c.canRedo());
+    c.beginGesture();
+    c.movePhaseZoneBoundary(0, false, 100);
+    c.panBy(5, 5);
+    c.endGesture();
+    EXPECT_EQ(c.project().phaseZones[0].endAngle, 100);
+    EXPECT_TRUE(c.dirty());
+    EXPECT_TRUE(c.canRedo());
+    c.undo();
+    EXPECT_EQ(action("A2").startAngle, 80); // the step before the gestures
+}
+
+TEST_F(Controller, CancellingAGesturePutsBackItsStart) {
+    QTemporaryDir dir;
+    c.setActionStart("A2", 100);
+    c.undo();
+    c.saveAs(dir.filePath("p.tamsel.json"));
+    const Project atStart = c.project();
+    c.beginGesture();
+    c.setActionDuration("A1", 200);
+    c.moveActionLane("A1", 5);
+    c.movePhaseZoneBoundary(1, true, 120);
+    c.panBy(30, 0);
+    QSignalSpy spy(&c, &AppController::changed);
+    c.cancelGesture();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(c.project() == atStart);
+    EXPECT_FALSE(c.dirty());
+    EXPECT_EQ(c.status(), "已保存 p.tamsel.json");
+    EXPECT_FALSE(c.canUndo());
+    c.redo(); // the redo history is kept
+    EXPECT_EQ(action("A2").startAngle, 100);
+    c.endGesture(); // none is open: nothing happens
+    EXPECT_EQ(spy.count(), 2);
+}
+
 TEST_F(Controller, AddAndDuplicateNameNewActions) {
     load({{"A1", 0, 10, 0}, {"A3", 20, 10, 2}});
     c.addAction(400);

@@ -101,19 +101,62 @@ TEST(ZoneBand, BoundaryAndZoneHitsStayInsideTheBand) {
                                  {.name = "w", .startAngle = 300, .endAngle = 390}};
     const BarLayout l(projectOf({{"A1", 0, 10, 0}}, zones), size);
     using E = std::optional<ZoneEdge>;
-    EXPECT_EQ(l._hitZoneBoundary({xAt(90) + 2, 100}), E(ZoneEdge{0, false})); // end of a beats start of b on a tie
-    EXPECT_EQ(l._hitZoneBoundary({xAt(90) + 8.9, 86}), E(ZoneEdge{0, false}));
+    EXPECT_EQ(l._hitZoneBoundary({xAt(90) + 2, 100}), E(ZoneEdge{1, true})); // start of b, drawn later, beats end of a on a tie
+    EXPECT_EQ(l._hitZoneBoundary({xAt(90) + 8.9, 86}), E(ZoneEdge{1, true}));
     EXPECT_EQ(l._hitZoneBoundary({xAt(90) + 9, 100}), std::nullopt);
     EXPECT_EQ(l._hitZoneBoundary({xAt(180) - 1, 132}), E(ZoneEdge{1, false}));
     EXPECT_EQ(l._hitZoneBoundary({xAt(180), 133}), std::nullopt);
     EXPECT_EQ(l._hitZoneBoundary({xAt(360) + 3, 100}), E(ZoneEdge{2, false})); // 390° pins to the axis end
     EXPECT_EQ(l._hitZoneAt({xAt(45), 100}), 0);
-    EXPECT_EQ(l._hitZoneAt({xAt(90), 100}), 0);
+    EXPECT_EQ(l._hitZoneAt({xAt(90), 100}), 1); // on the shared boundary, b is drawn over a
     EXPECT_EQ(l._hitZoneAt({xAt(250), 100}), -1); // a gap
-    EXPECT_EQ(l._hitZoneAt({xAt(20), 100}), 0);
-    EXPECT_EQ(l._hitZoneAt({xAt(2), 100}), 2); // the part of w past 360°
+    EXPECT_EQ(l._hitZoneAt({xAt(40), 100}), 0);
+    EXPECT_EQ(l._hitZoneAt({xAt(2), 100}), 2);  // the part of w past 360°
+    EXPECT_EQ(l._hitZoneAt({xAt(20), 100}), 2); // … drawn over a
     EXPECT_EQ(l._hitZoneAt({xAt(320), 100}), 2);
     EXPECT_EQ(l._hitZoneAt({xAt(45), 85}), -1);
+}
+
+TEST(ZoneBand, TheZoneDrawnOnTopWinsEveryHit) {
+    // The quarters, then 分区 5 inserted after 分区 4 and lying inside it, w running past
+    // the cycle end over 0°…20°, and x over the boundary of 分区 3 and 分区 4 at 270°.
+    QList<PhaseZone> zones = defaultPhaseZones();
+    zones << PhaseZone{.name = "分区 5", .startAngle = 315, .endAngle = 345}
+          << PhaseZone{.name = "w", .startAngle = 350, .endAngle = 380}
+          << PhaseZone{.name = "x", .startAngle = 260, .endAngle = 300};
+    const Project p = projectOf({{"A1", 100, 20, 0}}, zones);
+    const BarLayout l(p, size);
+
+    const struct {
+        double angle;
+        int zone;
+    } inside[] = {
+        {330, 4}, {315, 4}, {300, 6}, {280, 6}, {310, 3}, {355, 5}, {10, 5}, {45, 0}, {250, 2},
+    };
+    for (const auto &k : inside) {
+        const QPointF at(xAt(k.angle), 100);
+        EXPECT_EQ(l._hitZoneAt(at), k.zone) << k.angle;
+        EXPECT_EQ(doubleTapAt(p, size, at).zone, k.zone) << k.angle;
+        EXPECT_EQ(menuTargetAt(p, size, at).zone, k.zone) << k.angle;
+    }
+
+    using E = std::optional<ZoneEdge>;
+    const struct {
+        double x;
+        E edge;
+    } edges[] = {
+        {xAt(90) + 2, ZoneEdge{1, true}},   // a tie between neighbours: the later one
+        {xAt(360) - 1, ZoneEdge{5, false}}, // w's end, pinned to the axis end, over 分区 4's
+        {xAt(315) + 3, ZoneEdge{4, true}},
+        {xAt(262), ZoneEdge{6, true}},
+        {xAt(270) + 1, std::nullopt}, // both edges at 270° lie under x
+        {xAt(0) + 2, std::nullopt},   // 分区 1's start lies under w's part past 360°
+    };
+    for (const auto &k : edges) {
+        const QPointF at(k.x, 110);
+        EXPECT_EQ(l._hitZoneBoundary(at), k.edge) << k.x;
+        EXPECT_EQ(resizeCursorAt(p, size, at), k.edge.has_value()) << k.x;
+    }
 }
 
 TEST_F(Gestures, BarPressGrabsTheEndEdgeFirstThenTheStartEdgeThenTheBody) {
@@ -282,19 +325,29 @@ TEST_F(Gestures, CircularDragsFollowThePointerAngleFromTheGrab) {
     EXPECT_EQ(s.dropLane(), std::nullopt);
 }
 
-TEST_F(Gestures, EveryPointerMoveIsOneUndoStep) {
+TEST_F(Gestures, ADragIsOneUndoStepAndCancellingItLeavesNone) {
     load(projectOf({{"A1", 90, 30, 0}}));
     const QPointF grab = bar().rectFor(action("A1")).center();
-    s.start(size, grab);
-    for (int dx : {10, 20, 30}) s.update(size, grab + QPointF(dx, 0), {10, 0}, false);
+    const auto moveThrough = [&](std::initializer_list<int> dxs) {
+        s.start(size, grab);
+        for (int dx : dxs) s.update(size, grab + QPointF(dx, 0), {}, false);
+    };
+    moveThrough({10, 20, 30});
     s.end();
-    const double seen[] = {100.8, 97.2, 93.6};
-    for (double want : seen) {
-        EXPECT_NEAR(action("A1").startAngle, std::round(want), 1e-9);
-        c.undo();
-    }
+    EXPECT_EQ(action("A1").startAngle, 101);
+    c.undo();
     EXPECT_EQ(action("A1").startAngle, 90);
     EXPECT_FALSE(c.canUndo());
+
+    moveThrough({10, 20, 0}); // back where it started
+    s.end();
+    EXPECT_FALSE(c.canUndo());
+    moveThrough({10, 20});
+    s.cancel();
+    EXPECT_EQ(action("A1").startAngle, 90);
+    EXPECT_FALSE(s.active());
+    EXPECT_FALSE(c.canUndo());
+    EXPECT_TRUE(c.canRedo());
 }
 
 TEST_F(Gestures, TapsSelectToggleAndClear) {

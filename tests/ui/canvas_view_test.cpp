@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -260,15 +261,54 @@ TEST_F(Canvas, ZoneBoundaryDragsPastTheCycleEndUpTo400) {
     EXPECT_FALSE(c.canUndo());
 }
 
-TEST_F(Canvas, UndoStepsBackOnePointerMoveAtATime) {
-    load({{"A1", 90, 30, 0}});
-    const QPoint from = at(bar().rectFor(action("A1")).center());
-    drag(from, {from + QPoint(20, 0), from + QPoint(40, 0), from + QPoint(60, 0)});
-    for (double want : {120.0, 110.0, 100.0, 90.0}) {
-        EXPECT_DOUBLE_EQ(action("A1").startAngle, want);
-        c.undo();
+TEST_F(Canvas, ADragIsOneUndoStepAndEscapePutsItBack) {
+    // Slow drags of 215 movements, more than the undo history holds.
+    const struct {
+        const char *what;
+        QPointF from, to; // logical
+        bool undoable;
+    } cases[] = {
+        {"body", {xAt(105), 221}, {xAt(105) + 215, 221}, true},
+        {"end edge", {xAt(120) - 3, 221}, {xAt(120) + 100, 221}, true},
+        {"lane", {xAt(105), 221}, {xAt(105), 221 + 52}, true},
+        {"zone boundary", {xAt(90) + 2, 110}, {xAt(90) + 80, 110}, false},
+    };
+    QTemporaryDir dir;
+    QLineEdit elsewhere; // where the keyboard focus is
+    elsewhere.show();
+    for (const auto &k : cases) {
+        for (const bool escape : {false, true}) {
+            load({{"A1", 90, 30, 0}, {"A2", 200, 30, 1}}, defaultPhaseZones());
+            c.setActionStart("A2", 210);
+            c.undo();
+            c.saveAs(dir.filePath("p.tamsel.json"));
+            const QPoint from = at(k.from), to = at(k.to);
+            QTest::mousePress(&view, Qt::LeftButton, {}, from);
+            const Project atPress = c.project(); // with what the press selected
+            for (int i = 1; i <= 215; ++i) move(from + (to - from) * i / 215);
+            EXPECT_FALSE(c.project() == atPress) << k.what;
+            if (escape) {
+                QTest::keyClick(&elsewhere, Qt::Key_Escape);
+                move(from); // still held: it drags nothing any more
+            }
+            QTest::mouseRelease(&view, Qt::LeftButton, {}, escape ? from : to);
+            EXPECT_EQ(view.paintInput().guideAngle, std::nullopt);
+            if (escape) {
+                EXPECT_TRUE(c.project() == atPress) << k.what;
+                EXPECT_FALSE(c.dirty()) << k.what;
+                EXPECT_EQ(c.status(), "已保存 p.tamsel.json") << k.what;
+                EXPECT_FALSE(c.canUndo()) << k.what;
+                EXPECT_TRUE(c.canRedo()) << k.what;
+                continue;
+            }
+            EXPECT_EQ(c.canUndo(), k.undoable) << k.what;
+            EXPECT_EQ(c.canRedo(), !k.undoable) << k.what;
+            if (!k.undoable) continue;
+            c.undo();
+            EXPECT_TRUE(c.project() == atPress) << k.what;
+            EXPECT_FALSE(c.canUndo()) << k.what;
+        }
     }
-    EXPECT_FALSE(c.canUndo());
 }
 
 TEST_F(Canvas, DragOnEmptyCanvasPansAndWheelZoomsWithinLimits) {
@@ -384,6 +424,31 @@ TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
     }
     EXPECT_EQ(c.project().phaseZones[0].name, "分区 2");
     EXPECT_EQ(c.status(), "已删除分区");
+}
+
+TEST_F(Canvas, ZoneMenusActOnTheZoneDrawnOnTop) {
+    // 分区 5, inserted after 分区 4 (270°…360°), lies inside it at 315°…345°.
+    load({{"A1", 90, 30, 0}}, defaultPhaseZones());
+    {
+        Popups popups({pick("在其后插入分区")});
+        QTest::mouseClick(&view, Qt::RightButton, {}, at({xAt(300), 100}));
+    }
+    ASSERT_EQ(c.project().phaseZones.size(), 5);
+    const QPoint onTop = at({xAt(330), 100});
+    {
+        Popups popups({[](QWidget *d) {
+            EXPECT_EQ(d->findChild<QLineEdit *>()->text(), "分区 5");
+            buttonNamed(d, "取消")->click();
+        }});
+        QTest::mouseDClick(&view, Qt::LeftButton, {}, onTop);
+        EXPECT_EQ(popups.stray(), 0);
+    }
+    {
+        Popups popups({pick("删除此分区")});
+        QTest::mouseClick(&view, Qt::RightButton, {}, onTop);
+    }
+    ASSERT_EQ(c.project().phaseZones.size(), 4);
+    EXPECT_EQ(c.project().phaseZones[3].name, "分区 4");
 }
 
 TEST_F(Canvas, CursorShowsResizeNearEdgesInTheBarViewOnly) {
