@@ -326,6 +326,12 @@ void AppController::setStations(const QList<Station> &stations, const QString &s
 }
 
 void AppController::setPhaseZones(const QList<PhaseZone> &zones, const QString &status) {
+    // A file reads an empty list as the default zones: keeping none would not survive a save.
+    if (zones.isEmpty()) {
+        _status = QStringLiteral("至少保留一个分区；不需要时可在「显示选项」中关闭「相位分区标注」");
+        emit changed();
+        return;
+    }
     _project = _project.copyWith({.phaseZones = zones});
     _dirty = true;
     _status = status;
@@ -371,6 +377,7 @@ void AppController::newProject() {
     p.units = _project.units;
     p.viewState = ViewState{.mode = _project.viewState.mode, .selectedIds = {QStringLiteral("A1")}};
     p.phaseZones = defaultPhaseZones();
+    _gesture.reset(); // a drag under way cannot carry into another document
     _undo.clear();
     _redo.clear();
     _project = p;
@@ -382,6 +389,7 @@ void AppController::newProject() {
 }
 
 void AppController::loadProject(const Project &project, bool dirty, const std::optional<QString> &path) {
+    _gesture.reset();
     _undo.clear();
     _redo.clear();
     _project = project;
@@ -413,7 +421,8 @@ void AppController::undo() { _travel(_undo, _redo, QStringLiteral("撤销")); }
 void AppController::redo() { _travel(_redo, _undo, QStringLiteral("重做")); }
 
 void AppController::_travel(std::deque<Project> &from, std::deque<Project> &to, const QString &status) {
-    if (from.empty()) return;
+    // Mid-drag the history waits for the drag's own step.
+    if (from.empty() || _gesture) return;
     to.push_back(_project);
     // Name, units and phase zones are settings, not steps: they stay as they are now.
     _project = from.back().copyWith(

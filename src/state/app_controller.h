@@ -98,7 +98,8 @@ public:
     // once if an edit left the project changed (back where it started, the
     // unsaved flag of its start returns too). Cancelling puts back the
     // project, the unsaved flag and the status of its start, and keeps the
-    // redo history.
+    // redo history. Undo and redo wait until it ends; a new or loaded
+    // document ends it unrecorded.
     void beginGesture();
     void endGesture();
     void cancelGesture();

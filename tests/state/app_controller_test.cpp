@@ -147,6 +147,27 @@ TEST_F(Controller, CancellingAGesturePutsBackItsStart) {
     EXPECT_EQ(spy.count(), 2);
 }
 
+TEST_F(Controller, HistoryWaitsForAGestureAndANewDocumentEndsIt) {
+    c.setActionStart("A2", 100);
+    c.beginGesture();
+    c.setActionStart("A1", 40);
+    c.undo(); // mid-drag: the drag's own step is not there yet
+    EXPECT_EQ(action("A1").startAngle, 40);
+    EXPECT_EQ(action("A2").startAngle, 100);
+    c.endGesture();
+    c.undo();
+    EXPECT_EQ(action("A1").startAngle, 0);
+    c.undo();
+    EXPECT_EQ(action("A2").startAngle, 80);
+
+    c.beginGesture();
+    c.setActionStart("A1", 40);
+    c.loadProject(Project::demo(), false, std::nullopt);
+    c.endGesture(); // the drag ended with the document it was made in
+    EXPECT_FALSE(c.canUndo());
+    EXPECT_FALSE(c.dirty());
+}
+
 TEST_F(Controller, AddAndDuplicateNameNewActions) {
     load({{"A1", 0, 10, 0}, {"A3", 20, 10, 2}});
     c.addAction(400);

@@ -154,31 +154,25 @@ TEST(PhaseZoneDialog, AnEmptyListCannotBeConfirmed) {
             }
             EXPECT_FALSE(button(d, "确定")->isEnabled());
             EXPECT_TRUE(noteShown(d));
-            QTest::keyClick(d, Qt::Key_Return);
-            EXPECT_TRUE(d->isVisible());
-            button(d, "添加分区")->click();
-            EXPECT_TRUE(button(d, "确定")->isEnabled());
-            EXPECT_FALSE(noteShown(d));
-            button(d, "取消")->click();
-        },
-        [&] { openPhaseZoneDialog(&f.window, f.controller); });
-    EXPECT_EQ(shown(f.controller.project().phaseZones), shown(defaultPhaseZones()));
-
-    f.controller.setPhaseZones({}, QStringLiteral("x"));
-    withModal(
-        [&](QDialog *d) {
             QStringList labels;
             for (auto *l : d->findChildren<QLabel *>()) labels << l->text();
             EXPECT_TRUE(labels.contains("暂无分区，点击下方「添加分区」"));
-            EXPECT_FALSE(button(d, "确定")->isEnabled());
-            EXPECT_TRUE(noteShown(d));
+            QTest::keyClick(d, Qt::Key_Return);
+            EXPECT_TRUE(d->isVisible());
             button(d, "添加分区")->click();
             EXPECT_EQ(rowTexts(d), QList<QStringList>({{"新分区", "0", "30"}}));
+            EXPECT_TRUE(button(d, "确定")->isEnabled());
+            EXPECT_FALSE(noteShown(d));
             button(d, "恢复默认")->click();
             EXPECT_EQ(rowTexts(d).size(), 4);
             EXPECT_EQ(rowTexts(d)[3], QStringList({"分区 4", "270", "360"}));
             button(d, "取消")->click();
         },
         [&] { openPhaseZoneDialog(&f.window, f.controller); });
-    EXPECT_TRUE(f.controller.project().phaseZones.isEmpty());
+    EXPECT_EQ(shown(f.controller.project().phaseZones), shown(defaultPhaseZones()));
+
+    // No other way leaves the project without zones either (the canvas menu deletes through this).
+    f.controller.setPhaseZones({}, QStringLiteral("x"));
+    EXPECT_EQ(shown(f.controller.project().phaseZones), shown(defaultPhaseZones()));
+    EXPECT_EQ(f.controller.status(), note);
 }
