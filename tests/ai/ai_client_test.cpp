@@ -36,6 +36,7 @@ AiClient clientFor(const LoopbackServer &server) {
 }
 
 bool isAiException(const AiResult &r) {
+    if (!r.failure) return false;
     try {
         std::rethrow_exception(r.failure);
     } catch (const AiException &) {
@@ -276,6 +277,8 @@ TEST(AiClient, StopsReadingPastEightMegabytes) {
         const AiResult r = run(clientFor(server));
         EXPECT_EQ(r.failureText(), c.message) << c.name;
         EXPECT_EQ(r.project.has_value(), c.message.isEmpty()) << c.name;
+        // Reading stopped while the answer was still coming, not after taking it all in.
+        if (c.mode == LoopbackServer::Mode::endless) EXPECT_LT(server.endlessSent, LoopbackServer::kEndlessBytes);
     }
 }
 

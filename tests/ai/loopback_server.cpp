@@ -92,14 +92,13 @@ void LoopbackServer::_read(QTcpSocket *socket) {
 void LoopbackServer::_feed(QTcpSocket *socket) {
     // A little ahead of the client, never more: the test's own memory stays small.
     constexpr qint64 kStep = 256 * 1024;
-    const qint64 sent = socket->property("sent").toLongLong();
     if (socket->bytesToWrite() >= kStep || socket->state() != QAbstractSocket::ConnectedState) return;
-    if (sent >= kEndlessBytes) {
+    if (endlessSent >= kEndlessBytes) {
         socket->disconnectFromHost();
         return;
     }
     socket->write(QByteArray(kStep, ' '));
-    socket->setProperty("sent", sent + kStep);
+    endlessSent += kStep;
 }
 
 void LoopbackServer::release(qsizetype index) {

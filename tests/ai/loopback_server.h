@@ -40,6 +40,7 @@ public:
     int requests = 0;
     QByteArray lastHead; // request line and headers
     QByteArray lastBody;
+    qint64 endlessSent = 0; // blanks sent in endless mode
 
     // Sends `response` on the held request of that index (counted in arrival
     // order), or on every held one.
