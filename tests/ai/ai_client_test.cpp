@@ -278,7 +278,9 @@ TEST(AiClient, StopsReadingPastEightMegabytes) {
         EXPECT_EQ(r.failureText(), c.message) << c.name;
         EXPECT_EQ(r.project.has_value(), c.message.isEmpty()) << c.name;
         // Reading stopped while the answer was still coming, not after taking it all in.
-        if (c.mode == LoopbackServer::Mode::endless) EXPECT_LT(server.endlessSent, LoopbackServer::kEndlessBytes);
+        if (c.mode == LoopbackServer::Mode::endless) {
+            EXPECT_LT(server.endlessSent, LoopbackServer::kEndlessBytes);
+        }
     }
 }
 
