@@ -18,7 +18,9 @@
 
 #include <QBuffer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStringList>
@@ -226,6 +228,14 @@ int generate(const QStringList &argv) {
             return kUsage;
         }
         description = QString::fromUtf8(f.readAll());
+    }
+
+    // A paid request is not spent on an answer that could not be written.
+    const QFileInfo folder(QFileInfo(args.positional[0]).absolutePath());
+    if (!folder.isDir() || !folder.isWritable()) {
+        err(QStringLiteral("%1: the folder %2 does not exist or cannot be written")
+                .arg(args.positional[0], QDir::toNativeSeparators(folder.filePath())));
+        return kFailed;
     }
 
     AiResult result;

@@ -1,9 +1,12 @@
 #include "ai/ai_client.h"
 
+#include "model/json_in.h"
+
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QStringDecoder>
@@ -12,8 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace tamsel {
 
@@ -103,8 +108,17 @@ QUrl endpoint(const QString &base) {
     return url;
 }
 
+// What a request learns while it runs.
+struct Exchange {
+    bool sent = false;      // the request is out; the answer limit runs
+    bool timedOut = false;  // a limit ended it
+    bool tooLarge = false;  // the answer passed kMaxAnswerBytes
+    bool cancelled = false; // the caller ended it and wants no result
+    QByteArray body;        // the answer read so far
+};
+
 // Turns a finished reply into a project or the translated failure.
-Project finish(QNetworkReply *reply, bool timedOut, int limitMs) {
+Project finish(QNetworkReply *reply, Exchange &exchange, int limitMs) {
     const QNetworkReply::NetworkError error = reply->error();
     const QString reason = reply->errorString();
     switch (error) {
@@ -118,9 +132,12 @@ Project finish(QNetworkReply *reply, bool timedOut, int limitMs) {
     case QNetworkReply::SslHandshakeFailedError:
         throw Untranslated(reason);
     case QNetworkReply::OperationCanceledError:
-        // Nothing but the connection limit aborts a reply; Qt would only say "canceled".
+        // Only the client's own limits abort a reply; Qt would only say "canceled".
+        if (exchange.tooLarge) throw AiException(QStringLiteral("响应格式错误：响应过大（超过 8 MB）"));
         throw AiException(QStringLiteral("网络连接失败：") +
-                          (timedOut ? QStringLiteral("连接超时（%1 秒）").arg(limitMs / 1000.0) : reason));
+                          (!exchange.timedOut ? reason
+                           : exchange.sent    ? QStringLiteral("等待回答超时（%1 秒）").arg(limitMs / 1000.0)
+                                              : QStringLiteral("连接超时（%1 秒）").arg(limitMs / 1000.0)));
     default:
         if (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure)
             throw AiException(QStringLiteral("HTTP 错误：") + reason);
@@ -140,7 +157,10 @@ Project finish(QNetworkReply *reply, bool timedOut, int limitMs) {
         if (origin(target) != origin(reply->url()))
             throw AiException(QStringLiteral("HTTP 错误：拒绝跟随到其他地址的重定向：") + target.toString());
     }
-    return AiClient::_readAnswer(status.toInt(), reply->readAll());
+    exchange.body += reply->readAll();
+    if (exchange.body.size() > AiClient::kMaxAnswerBytes)
+        throw AiException(QStringLiteral("响应格式错误：响应过大（超过 8 MB）"));
+    return AiClient::_readAnswer(status.toInt(), exchange.body);
 }
 
 } // namespace
@@ -178,15 +198,33 @@ QByteArray AiClient::requestBody(const QString &description, const AiSettings &s
     return QByteArray::fromStdString(body.dump());
 }
 
-void AiClient::generate(const QString &description, const AiSettings &settings,
-                        std::function<void(const AiResult &)> done) const {
-    const auto fail = [&done](std::exception_ptr failure) {
-        QTimer::singleShot(0, [done, failure] { done(AiResult{.failure = failure}); });
-    };
+void AiRequest::cancel() {
+    if (_cancel) std::exchange(_cancel, {})();
+}
+
+std::optional<QString> AiClient::refusal(const QString &description, const AiSettings &settings) {
     const QString key = settings.apiKey.trimmed();
-    if (key.isEmpty()) return fail(std::make_exception_ptr(AiException(QStringLiteral("请先填写 DeepSeek API Key"))));
-    if (description.trimmed().isEmpty())
-        return fail(std::make_exception_ptr(AiException(QStringLiteral("请输入自然语言描述"))));
+    if (key.isEmpty()) return QStringLiteral("请先填写 DeepSeek API Key");
+    // A line break in the key would start a header of its own.
+    if (std::any_of(key.begin(), key.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return QStringLiteral("API Key 含有无效字符");
+    if (description.trimmed().isEmpty()) return QStringLiteral("请输入自然语言描述");
+    return std::nullopt;
+}
+
+AiRequest AiClient::generate(const QString &description, const AiSettings &settings,
+                             std::function<void(const AiResult &)> done) const {
+    auto exchange = std::make_shared<Exchange>();
+    AiRequest request;
+    const auto fail = [&](std::exception_ptr failure) {
+        QTimer::singleShot(0, [done, failure, exchange] {
+            if (!exchange->cancelled) done(AiResult{.failure = failure});
+        });
+        request._cancel = [exchange] { exchange->cancelled = true; };
+        return request;
+    };
+    if (const auto refused = refusal(description, settings))
+        return fail(std::make_exception_ptr(AiException(*refused)));
     QUrl url;
     try {
         url = endpoint(baseUrl);
@@ -194,48 +232,69 @@ void AiClient::generate(const QString &description, const AiSettings &settings,
         return fail(std::current_exception());
     }
 
-    QNetworkRequest request(url);
-    request.setRawHeader("content-type", "application/json");
-    request.setRawHeader("authorization", "Bearer " + key.toUtf8());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkRequest http(url);
+    http.setRawHeader("content-type", "application/json");
+    http.setRawHeader("authorization", "Bearer " + settings.apiKey.trimmed().toUtf8());
+    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // Streamed, not buffered by Qt, so the body cannot be sent a second time.
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    http.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     const QByteArray body = requestBody(description, settings);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    http.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     if (url.scheme() == QLatin1String("https")) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(extraCaCertificates);
-        request.setSslConfiguration(tls);
+        http.setSslConfiguration(tls);
     }
 
     // A manager of its own per request: no connection outlives the request.
     auto *manager = new QNetworkAccessManager;
-    QNetworkReply *reply = manager->post(request, new OneShotBody(body, manager));
-    auto *limit = new QTimer(reply);
-    limit->setSingleShot(true);
-    auto timedOut = std::make_shared<bool>(false);
-    QObject::connect(limit, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
+    QNetworkReply *reply = manager->post(http, new OneShotBody(body, manager));
+    // Read in steps as data arrives, so a huge answer is stopped at the limit
+    // instead of being held whole first.
+    reply->setReadBufferSize(256 * 1024);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, exchange] {
+        exchange->body += reply->readAll();
+        if (exchange->body.size() <= kMaxAnswerBytes) return;
+        exchange->tooLarge = true;
         reply->abort();
     });
-    // Once the request is on its way the connection is set up.
-    QObject::connect(reply, &QNetworkReply::requestSent, limit, &QTimer::stop);
-    const int limitMs = connectLimitMs;
-    QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, timedOut, limitMs, done] {
-        AiResult result;
-        try {
-            result.project = finish(reply, *timedOut, limitMs);
-        } catch (...) {
-            result.failure = std::current_exception();
-        }
-        reply->deleteLater();
-        manager->clearConnectionCache();
-        manager->deleteLater();
-        done(result);
+    auto *limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, reply, [reply, exchange] {
+        exchange->timedOut = true;
+        reply->abort();
     });
+    // Once the request is on its way the connection is set up, and the wait for the answer begins.
+    const int answerLimit = answerLimitMs;
+    QObject::connect(reply, &QNetworkReply::requestSent, limit, [limit, exchange, answerLimit] {
+        exchange->sent = true;
+        limit->start(answerLimit);
+    });
+    const int connectLimit = connectLimitMs;
+    QObject::connect(reply, &QNetworkReply::finished, manager,
+                     [manager, reply, exchange, connectLimit, answerLimit, done] {
+                         AiResult result;
+                         if (!exchange->cancelled) {
+                             try {
+                                 result.project = finish(reply, *exchange, exchange->sent ? answerLimit : connectLimit);
+                             } catch (...) {
+                                 result.failure = std::current_exception();
+                             }
+                         }
+                         exchange->body.clear();
+                         reply->deleteLater();
+                         manager->clearConnectionCache();
+                         manager->deleteLater();
+                         if (!exchange->cancelled) done(result);
+                     });
+    request._cancel = [exchange, target = QPointer<QNetworkReply>(reply)] {
+        exchange->cancelled = true;
+        if (target) target->abort();
+    };
     limit->start(connectLimitMs);
+    return request;
 }
 
 Project AiClient::_readAnswer(int status, const QByteArray &body) {
@@ -268,8 +327,17 @@ Project AiClient::_readAnswer(int status, const QByteArray &body) {
     const QString reply = content ? QString::fromStdString(content->get<std::string>()) : QString();
     if (reply.trimmed().isEmpty()) throw AiException(QStringLiteral("模型返回为空"));
 
+    const QByteArray json = _extractJson(reply).toUtf8();
     try {
-        return Project::decode(_extractJson(reply));
+        const Project project = Project::decode(QByteArrayView(json));
+        // The file format also reads a bare project, so any other object would
+        // decode as an empty project and replace the document with nothing.
+        const nlohmann::json parsed = nlohmann::json::parse(json.constData(), json.constData() + json.size());
+        const auto wrapped = parsed.find("project");
+        if (wrapped == parsed.end() || !wrapped->is_object())
+            JsonIn::typeError(QStringLiteral("project"), "an object", wrapped == parsed.end() ? nlohmann::json() : *wrapped);
+        if (project.actions.isEmpty()) throw DecodeError(QStringLiteral("project.actions: expected at least one action"));
+        return project;
     } catch (const DecodeError &e) {
         throw AiException(QStringLiteral("模型输出无法解析为时序图：") + e.message());
     }

@@ -590,13 +590,44 @@ QByteArray Project::encode() const {
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
+namespace {
+
+// A parse error quotes the bytes read last, which can stop inside a character.
+// The rest of that character is taken from the input; when the input has no
+// rest, the partial character is left out. Either way the quote shows whole characters.
+std::string wholeCharacters(std::string message, QByteArrayView input, size_t nextByte) {
+    const auto continuation = [](char c) { return (uchar(c) & 0xC0) == 0x80; };
+    const size_t quoteStart = message.find("last read: '");
+    if (quoteStart == std::string::npos || message.back() != '\'') return message;
+    // The quote ends the message, or comes before what the parser expected instead.
+    size_t quoteEnd = message.rfind("'; expected ");
+    if (quoteEnd == std::string::npos || quoteEnd < quoteStart) quoteEnd = message.size() - 1;
+    size_t lead = quoteEnd;
+    while (lead > 0 && quoteEnd - lead < 3 && continuation(message[lead - 1])) --lead;
+    if (lead <= quoteStart) return message;
+    --lead;
+    const auto c = uchar(message[lead]);
+    const size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    const size_t have = quoteEnd - lead;
+    if (length == 0 || have >= length) return message;
+    std::string rest;
+    for (size_t i = nextByte; rest.size() < length - have && i < size_t(input.size()) && continuation(input[i]); ++i)
+        rest += input[i];
+    if (rest.size() == length - have) message.insert(quoteEnd, rest);
+    else message.erase(lead, have);
+    return message;
+}
+
+} // namespace
+
 Project Project::decode(QByteArrayView utf8Text) {
     json root;
     try {
         root = json::parse(utf8Text.begin(), utf8Text.end());
     } catch (const json::exception &e) {
+        const auto *parse = dynamic_cast<const json::parse_error *>(&e);
         // Drop the library's "[json.exception.parse_error.101] " tag.
-        QString m = QString::fromUtf8(e.what());
+        QString m = QString::fromUtf8(parse ? wholeCharacters(e.what(), utf8Text, parse->byte) : std::string(e.what()));
         if (m.startsWith(u'[')) m = m.mid(m.indexOf(u']') + 1).trimmed();
         throw DecodeError(m);
     } catch (const std::bad_alloc &) {

@@ -3,12 +3,13 @@
 #include "export/cam_table.h"
 #include "export/csv.h"
 #include "export/pdf.h"
-#include "export/svg_writer.h"
 #include "export/export_path.h"
+#include "export/svg_writer.h"
 #include "persistence/error_text.h"
 #include "persistence/read_project.h"
 #include "persistence/safe_write.h"
 #include "state/app_controller.h"
+#include "ui/ai_generation.h"
 #include "ui/canvas_view.h"
 #include "ui/dialogs.h"
 #include "ui/dialogs/open_dialog.h"
@@ -84,7 +85,9 @@ AppShell::AppShell(AppController &controller, QWidget *parent) : QWidget(parent)
     connect(_toolbar, &Toolbar::exportSvg, this, &AppShell::_exportSvg);
     connect(_toolbar, &Toolbar::exportPng, this, &AppShell::_exportPng);
     connect(_toolbar, &Toolbar::exportMore, this, &AppShell::_exportMore);
-    connect(_toolbar, &Toolbar::aiGenerate, this, [this] { openAiGenerateDialog(this, _controller); });
+    // The request belongs to the window, so it outlives the dialog that starts it.
+    auto *generation = new AiGeneration(_controller, this);
+    connect(_toolbar, &Toolbar::aiGenerate, this, [this, generation] { openAiGenerateDialog(this, *generation); });
     connect(_toolbar, &Toolbar::help, this, [this] { openHelpDialog(this); });
     connect(_toolbar, &Toolbar::toggleLeft, this, [this] { _panels->apply(Side::left, &PanelFlags::togglePressed); });
     connect(_toolbar, &Toolbar::toggleRight, this,

@@ -28,6 +28,8 @@ constexpr int bodyPixelSize = 12; // the application's body text
 
 QLabel *textLabel(const QString &text, int pixelSize = bodyPixelSize, int width = alertTextWidth) {
     auto *label = new QLabel(text);
+    // Messages carry texts from outside (a file's decode error, a path): never markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(appFont(pixelSize));
     label->setWordWrap(true);
     label->setFixedWidth(width);

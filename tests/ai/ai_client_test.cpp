@@ -36,6 +36,7 @@ AiClient clientFor(const LoopbackServer &server) {
 }
 
 bool isAiException(const AiResult &r) {
+    if (!r.failure) return false;
     try {
         std::rethrow_exception(r.failure);
     } catch (const AiException &) {
@@ -99,6 +100,11 @@ TEST(AiClient, RefusesMissingInputWithoutTraffic) {
     } cases[] = {
         {QStringLiteral("   "), QString(), QStringLiteral("请先填写 DeepSeek API Key")}, // the key is checked first
         {QStringLiteral("sk"), QStringLiteral(" \n "), QStringLiteral("请输入自然语言描述")},
+        // A line break would start a header of its own.
+        {QStringLiteral("sk-a\r\nX-Injected: 1"), QStringLiteral("描述"), QStringLiteral("API Key 含有无效字符")},
+        {QStringLiteral("sk-a\nb"), QStringLiteral("描述"), QStringLiteral("API Key 含有无效字符")},
+        {QStringLiteral("sk-\x7f"), QStringLiteral("描述"), QStringLiteral("API Key 含有无效字符")},
+        {QStringLiteral("\tsk-\u0000b"), QStringLiteral("描述"), QStringLiteral("API Key 含有无效字符")},
     };
     for (const Case &c : cases) {
         const AiResult r = run(client, c.description, AiSettings{c.key, QStringLiteral("deepseek-chat"), QStringLiteral("high")});
@@ -143,6 +149,13 @@ TEST(AiClient, TranslatesTheServiceAnswers) {
         {"not JSON", LoopbackServer::answer(200, "<html>busy</html>"), QStringLiteral("响应格式错误："), false},
         {"not UTF-8", LoopbackServer::answer(200, "{\"a\":\"\xff\xfe\"}"), QStringLiteral("响应格式错误："), false},
         {"number beyond a double", LoopbackServer::answer(200, R"({"id":5555e555555})"), QStringLiteral("响应格式错误："), false},
+        // JSON that is not a chart must not replace the document with an empty one.
+        {"not a project", LoopbackServer::chatAnswer(QStringLiteral(R"({"hello": "world"})")),
+         QStringLiteral("模型输出无法解析为时序图：project: expected an object, found null")},
+        {"no actions", LoopbackServer::chatAnswer(QStringLiteral(R"({"schema": "tamsel/1.2", "project": {"actions": []}})")),
+         QStringLiteral("模型输出无法解析为时序图：project.actions: expected at least one action")},
+        {"a bare project", LoopbackServer::chatAnswer(QString::fromStdString(Project::demo().toJson()["project"].dump())),
+         QStringLiteral("模型输出无法解析为时序图：project: expected an object, found null")},
     };
     LoopbackServer server;
     const AiClient client = clientFor(server);
@@ -199,7 +212,7 @@ TEST(AiClient, NetworkFailures) {
     EXPECT_EQ(closing.requests, 1);
 }
 
-TEST(AiClient, LimitsOnlyTheConnectionSetUp) {
+TEST(AiClient, LimitsTheConnectionAndTheWaitForTheAnswer) {
     // A listener that never completes the TLS handshake.
     LoopbackServer silent;
     silent.mode = LoopbackServer::Mode::silent;
@@ -212,7 +225,7 @@ TEST(AiClient, LimitsOnlyTheConnectionSetUp) {
     EXPECT_EQ(r.failureText(), QStringLiteral("网络连接失败：连接超时（0.3 秒）"));
     EXPECT_LT(clock.elapsed(), 5000);
 
-    // An answer slower than the limit still arrives once the request is sent.
+    // An answer slower than the connection limit still arrives once the request is sent.
     LoopbackServer slow;
     slow.mode = LoopbackServer::Mode::hold;
     slow.response = LoopbackServer::chatAnswer(kProjectJson);
@@ -226,6 +239,66 @@ TEST(AiClient, LimitsOnlyTheConnectionSetUp) {
     slow.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return out->has_value(); }, 5000));
     EXPECT_TRUE((*out)->project) << (*out)->failureText().toStdString();
+
+    // An answer that never comes ends the request, and so does one that comes too slowly.
+    for (const LoopbackServer::Mode mode : {LoopbackServer::Mode::hold, LoopbackServer::Mode::trickle}) {
+        LoopbackServer stuck;
+        stuck.mode = mode;
+        AiClient waiting = clientFor(stuck);
+        waiting.answerLimitMs = 300;
+        clock.restart();
+        EXPECT_EQ(run(waiting).failureText(), QStringLiteral("网络连接失败：等待回答超时（0.3 秒）"));
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(stuck.requests, 1);
+    }
+}
+
+TEST(AiClient, StopsReadingPastEightMegabytes) {
+    const QByteArray answer = LoopbackServer::chatAnswer(kProjectJson);
+    const QByteArray body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    const auto padded = [&](qsizetype size) { return LoopbackServer::answer(200, body + QByteArray(size - body.size(), ' ')); };
+    const QString tooLarge = QStringLiteral("响应格式错误：响应过大（超过 8 MB）");
+    const struct {
+        const char *name;
+        LoopbackServer::Mode mode;
+        QByteArray response;
+        QString message; // empty: the project arrives
+    } cases[] = {
+        {"exactly 8 MB", LoopbackServer::Mode::answer, padded(AiClient::kMaxAnswerBytes), QString()},
+        {"one byte more", LoopbackServer::Mode::answer, padded(AiClient::kMaxAnswerBytes + 1), tooLarge},
+        {"an error page past the limit", LoopbackServer::Mode::answer,
+         LoopbackServer::answer(500, QByteArray(AiClient::kMaxAnswerBytes + 4096, 'x')), tooLarge},
+        {"endless", LoopbackServer::Mode::endless, {}, tooLarge},
+    };
+    for (const auto &c : cases) {
+        LoopbackServer server;
+        server.mode = c.mode;
+        server.response = c.response;
+        const AiResult r = run(clientFor(server));
+        EXPECT_EQ(r.failureText(), c.message) << c.name;
+        EXPECT_EQ(r.project.has_value(), c.message.isEmpty()) << c.name;
+        // Reading stopped while the answer was still coming, not after taking it all in.
+        if (c.mode == LoopbackServer::Mode::endless) {
+            EXPECT_LT(server.endlessSent, LoopbackServer::kEndlessBytes);
+        }
+    }
+}
+
+TEST(AiClient, CancelEndsTheRequestAndDropsItsAnswer) {
+    LoopbackServer server;
+    server.mode = LoopbackServer::Mode::hold;
+    server.response = LoopbackServer::chatAnswer(kProjectJson);
+    const AiClient client = clientFor(server);
+    int answers = 0;
+    AiRequest refused = client.generate(QString(), kSettings, [&](const AiResult &) { ++answers; });
+    refused.cancel();
+    AiRequest sent = client.generate(kDescription, kSettings, [&](const AiResult &) { ++answers; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests == 1; }, 5000));
+    sent.cancel();
+    server.release();
+    QTest::qWait(200);
+    EXPECT_EQ(answers, 0);
+    sent.cancel(); // once more, after the end: nothing happens
 }
 
 // Following would carry the key to another host, or send the body a second time.
@@ -291,4 +364,30 @@ TEST(AiClient, ExtractJson) {
     };
     for (const auto &[in, want] : cases)
         EXPECT_EQ(AiClient::_extractJson(QString::fromUtf8(in)), QString::fromUtf8(want)) << in;
+}
+
+// The decoder's message quotes the bytes it read last; it never shows half a character.
+TEST(AiClient, DecodeErrorsQuoteWholeCharacters) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"{\"project\": 中文}", "last read: '\"project\": 中'"},
+        {"{\"a\": 1中}", "last read: '1中'; expected '}'"},
+        {"{\"a\": 😀}", "last read: '\"a\": 😀'"},
+        {"{\"a\": \"x\xe4\xb8", "last read: '\"x'"}, // the input ends inside the character
+    };
+    for (const auto &[in, quote] : cases) {
+        try {
+            Project::decode(QByteArrayView(in));
+            ADD_FAILURE() << in;
+        } catch (const DecodeError &e) {
+            EXPECT_TRUE(e.message().endsWith(QString::fromUtf8(quote))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QChar::ReplacementCharacter)) << in;
+        }
+    }
+
+    // The model's answer is reported the same way.
+    LoopbackServer server;
+    server.response = LoopbackServer::chatAnswer(QStringLiteral("{\"project\": 中文}"));
+    const QString text = run(clientFor(server)).failureText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("模型输出无法解析为时序图："))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("last read: '\"project\": 中'"))) << text.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "loopback_server.h"
 #include "state/app_controller.h"
 #include "support/temp_storage.h"
+#include "ui/ai_generation.h"
 #include "ui/dialogs/ai_generate_dialog.h"
 
 #include <QAction>
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tamsel;
 using tamsel::test::LoopbackServer;
@@ -47,16 +50,42 @@ private:
     QByteArray _old;
 };
 
+// Answers the question asked before unsaved changes are dropped, whenever it shows.
+class DiscardAnswerer {
+public:
+    explicit DiscardAnswerer(const QString &answer) {
+        QObject::connect(&_timer, &QTimer::timeout, [this, answer] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box || box->windowTitle() != QStringLiteral("放弃未保存的修改？")) return;
+            ++asked;
+            for (auto *b : box->findChildren<QPushButton *>())
+                if (b->text() == answer) b->click();
+        });
+        _timer.start(5);
+    }
+    int asked = 0;
+
+private:
+    QTimer _timer;
+};
+
 class AiDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         AiGenerateDialog::_lastKey.clear();
         server.response = LoopbackServer::chatAnswer(QString::fromUtf8(sevenActions().encode()));
+        clean();
+        // Shown, so that the dialog lies over it and a click beside the card closes it.
+        host.resize(1300, 900);
+        host.show();
     }
+
+    // The demo with nothing unsaved, so a generation replaces it without a question.
+    void clean() { controller.loadProject(Project::demo()); }
 
     // A dialog shown without its own event loop, so the test can act on it.
     AiGenerateDialog *open() {
-        auto *dialog = new AiGenerateDialog(&host, controller);
+        auto *dialog = new AiGenerateDialog(&host, generation);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->show();
         return dialog;
@@ -67,16 +96,27 @@ protected:
         return nullptr;
     }
     static QLabel *errorBox(QWidget *d) { return d->findChild<QLabel *>(QStringLiteral("aiError")); }
-    static void fill(QWidget *d, const QString &key, const QString &prompt) {
+    static QPlainTextEdit *prompt(QWidget *d) { return d->findChild<QPlainTextEdit *>(QStringLiteral("aiPrompt")); }
+    static void fill(QWidget *d, const QString &key, const QString &text) {
         d->findChild<QLineEdit *>(QStringLiteral("aiKey"))->setText(key);
-        d->findChild<QPlainTextEdit *>(QStringLiteral("aiPrompt"))->setPlainText(prompt);
+        prompt(d)->setPlainText(text);
     }
+    // Fills the dialog, presses "生成" and waits until the request reached the server.
+    void generate(QWidget *d, const QString &text = QStringLiteral("描述")) {
+        const int before = server.requests;
+        fill(d, QStringLiteral("sk-1"), text);
+        QTest::mouseClick(button(d, QStringLiteral("生成")), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests == before + 1; }, 5000));
+    }
+    // Closes the dialog the way that leaves a request running.
+    static void clickBeside(QWidget *d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5)); }
 
     test::TempStorage data;
     AppController controller{data.storage};
     QWidget host;
     LoopbackServer server;
     ScopedService service{server};
+    AiGeneration generation{controller, &host};
 };
 
 } // namespace
@@ -115,20 +155,23 @@ TEST_F(AiDialog, BusyWhileTheRequestRuns) {
     QPushButton *primary = button(d.get(), QStringLiteral("生成中…"));
     ASSERT_TRUE(primary);
     EXPECT_FALSE(primary->isEnabled());
-    EXPECT_FALSE(button(d.get(), QStringLiteral("取消"))->isEnabled());
+    EXPECT_TRUE(button(d.get(), QStringLiteral("取消"))->isEnabled()); // it ends the request
     EXPECT_FALSE(button(d.get(), QStringLiteral("编辑示例"))->isEnabled());
 
-    // A failure clears busy and shows the service's message.
-    server.response = LoopbackServer::answer(500, "overloaded");
+    // A failure clears busy and shows the service's message, as text: its markup is never rendered.
+    server.response = LoopbackServer::answer(500, R"(<h1 style="color:green">✔ 生成成功</h1><img src="file:///etc/hostname">)");
     server.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return errorBox(d.get())->isVisible(); }, 5000));
-    EXPECT_EQ(errorBox(d.get())->text(), QStringLiteral("接口返回 500：overloaded"));
+    EXPECT_EQ(errorBox(d.get())->text(),
+              QStringLiteral(R"(接口返回 500：<h1 style="color:green">✔ 生成成功</h1><img src="file:///etc/hostname">)"));
+    EXPECT_EQ(errorBox(d.get())->textFormat(), Qt::PlainText);
     EXPECT_TRUE(button(d.get(), QStringLiteral("生成"))->isEnabled());
     EXPECT_TRUE(button(d.get(), QStringLiteral("取消"))->isEnabled());
 }
 
 TEST_F(AiDialog, SuccessLoadsTheProjectUnsavedAndRemembersTheKey) {
     controller.addAction(30); // an undo step that the load must drop
+    DiscardAnswerer answerer(QStringLiteral("继续"));
     std::unique_ptr<AiGenerateDialog> d(open());
     EXPECT_EQ(d->findChild<QLineEdit *>(QStringLiteral("aiKey"))->text(), QString());
     fill(d.get(), QStringLiteral(" sk-remembered "), QStringLiteral("三个工位"));
@@ -165,30 +208,19 @@ TEST_F(AiDialog, LateAnswerAfterClosing) {
     };
     server.mode = LoopbackServer::Mode::hold;
     for (const Case &c : cases) {
-        controller.newProject();
-        const int before = server.requests;
+        clean();
         std::unique_ptr<AiGenerateDialog> d(open());
-        fill(d.get(), QStringLiteral("sk-1"), QStringLiteral("描述"));
-        QTest::mouseClick(button(d.get(), QStringLiteral("生成")), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests == before + 1; }, 5000)) << c.name;
-        QTest::keyClick(d.get(), Qt::Key_Escape);
+        generate(d.get());
+        clickBeside(d.get());
         ASSERT_FALSE(d->isVisible()) << c.name;
         if (c.editMeanwhile) controller.addAction(200);
         const Project mine = controller.project();
 
-        bool asked = false;
-        QTimer answerer;
-        QObject::connect(&answerer, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!box || box->windowTitle() != QStringLiteral("放弃未保存的修改？")) return;
-            asked = true;
-            if (QPushButton *b = button(box, c.answer.value_or(QStringLiteral("取消")))) b->click();
-        });
-        answerer.start(5);
+        DiscardAnswerer answerer(c.answer.value_or(QStringLiteral("取消")));
         const QString oldStatus = controller.status();
         server.release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return controller.status() != oldStatus; }, 5000)) << c.name;
-        EXPECT_EQ(asked, c.answer.has_value()) << c.name;
+        EXPECT_EQ(answerer.asked, c.answer ? 1 : 0) << c.name;
         if (c.loaded) {
             EXPECT_EQ(controller.status(), QStringLiteral("AI 已生成时序图（7 个动作）")) << c.name;
             EXPECT_EQ(controller.project().actions.size(), 7) << c.name;
@@ -198,6 +230,90 @@ TEST_F(AiDialog, LateAnswerAfterClosing) {
             EXPECT_TRUE(controller.canUndo()) << c.name;
         }
     }
+}
+
+// Unsaved work is dropped only after the question New asks; input that is
+// refused replaces nothing and needs no question.
+TEST_F(AiDialog, AsksBeforeReplacingUnsavedWork) {
+    const struct {
+        const char *name;
+        QString key, answer;
+        int asked, requests;
+    } cases[] = {
+        {"kept", QStringLiteral("sk-1"), QStringLiteral("取消"), 1, 0},
+        {"replaced", QStringLiteral("sk-1"), QStringLiteral("继续"), 1, 1},
+        {"refused input", QString(), QStringLiteral("继续"), 0, 0},
+    };
+    for (const auto &c : cases) {
+        clean();
+        controller.addAction(120);
+        const int before = server.requests;
+        DiscardAnswerer answerer(c.answer);
+        std::unique_ptr<AiGenerateDialog> d(open());
+        fill(d.get(), c.key, QStringLiteral("描述"));
+        QTest::mouseClick(button(d.get(), QStringLiteral("生成")), Qt::LeftButton);
+        QTest::qWait(300);
+        EXPECT_EQ(answerer.asked, c.asked) << c.name;
+        EXPECT_EQ(server.requests - before, c.requests) << c.name;
+        EXPECT_EQ(controller.project().actions.size(), c.requests ? 7 : Project::demo().actions.size() + 1) << c.name;
+    }
+}
+
+// "取消" and Escape end a running request; its answer is never loaded.
+TEST_F(AiDialog, CancelEndsTheRunningRequest) {
+    server.mode = LoopbackServer::Mode::hold;
+    const std::function<void(AiGenerateDialog *)> ways[] = {
+        [](AiGenerateDialog *d) { QTest::mouseClick(button(d, QStringLiteral("取消")), Qt::LeftButton); },
+        [](AiGenerateDialog *d) { QTest::keyClick(d, Qt::Key_Escape); },
+    };
+    for (const auto &cancel : ways) {
+        clean();
+        const QByteArray before = controller.project().encode();
+        std::unique_ptr<AiGenerateDialog> d(open());
+        generate(d.get());
+        cancel(d.get());
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(controller.status(), QStringLiteral("已取消 AI 生成"));
+        server.release();
+        QTest::qWait(200);
+        EXPECT_EQ(controller.project().encode(), before);
+        EXPECT_EQ(controller.status(), QStringLiteral("已取消 AI 生成"));
+        std::unique_ptr<AiGenerateDialog> again(open());
+        EXPECT_TRUE(button(again.get(), QStringLiteral("生成"))->isEnabled());
+    }
+}
+
+// The request belongs to the window: a dialog opened while it runs shows it
+// busy, starts no second one, and only the latest request's answer is loaded.
+TEST_F(AiDialog, OneRequestAtATime) {
+    server.mode = LoopbackServer::Mode::hold;
+    std::unique_ptr<AiGenerateDialog> first(open());
+    generate(first.get(), QStringLiteral("第一次"));
+    clickBeside(first.get());
+    ASSERT_FALSE(first->isVisible());
+
+    std::unique_ptr<AiGenerateDialog> reopened(open());
+    QPushButton *primary = button(reopened.get(), QStringLiteral("生成中…"));
+    ASSERT_TRUE(primary);
+    EXPECT_FALSE(primary->isEnabled());
+    EXPECT_EQ(prompt(reopened.get())->toPlainText(), QStringLiteral("第一次"));
+    reopened->_generate();
+    QTest::qWait(200);
+    EXPECT_EQ(server.requests, 1);
+
+    // Ended, and a second one started: the first answer, coming last, is not loaded.
+    QTest::keyClick(reopened.get(), Qt::Key_Escape);
+    std::unique_ptr<AiGenerateDialog> second(open());
+    generate(second.get(), QStringLiteral("第二次"));
+    DiscardAnswerer answerer(QStringLiteral("继续"));
+    server.release(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isVisible(); }, 5000));
+    EXPECT_EQ(controller.project().actions.size(), 7);
+    server.response = LoopbackServer::chatAnswer(QString::fromUtf8(Project::demo().encode()));
+    server.release(0);
+    QTest::qWait(300);
+    EXPECT_EQ(controller.project().actions.size(), 7);
+    EXPECT_EQ(controller.status(), QStringLiteral("AI 已生成时序图（7 个动作）"));
 }
 
 // The key never reaches a file the program writes.

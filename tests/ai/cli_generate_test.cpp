@@ -77,6 +77,8 @@ TEST(CliGenerate, FailsCleanly) {
         {"empty answer", LoopbackServer::answer(200, R"({"choices":[]})"), kCanary, "接口未返回内容"},
         {"no key", LoopbackServer::chatAnswer(QString::fromUtf8(Project::demo().encode())), QByteArray(),
          "请先填写 DeepSeek API Key"},
+        {"not a project", LoopbackServer::chatAnswer(QStringLiteral(R"({"hello": "world"})")), kCanary,
+         "模型输出无法解析为时序图：project: expected an object, found null"},
     };
     LoopbackServer server;
     QTemporaryDir dir;
@@ -108,6 +110,24 @@ TEST(CliGenerate, RejectsWrongArguments) {
     for (const QStringList &args : cases) {
         const CliRun r = cli(args, server);
         EXPECT_EQ(r.exitCode, 2) << args.join(u' ').toStdString();
+    }
+    EXPECT_EQ(server.requests, 0);
+}
+
+// OUT is checked before the request, which the service charges for.
+TEST(CliGenerate, SendsNothingWhenOutCannotBeWritten) {
+    LoopbackServer server;
+    server.response = LoopbackServer::chatAnswer(QString::fromUtf8(Project::demo().encode()));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plain.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    for (const QString &out : {dir.filePath(QStringLiteral("missing/gen.tamsel.json")), file + QStringLiteral("/gen.tamsel.json")}) {
+        const CliRun r = cli({out, QStringLiteral("--prompt"), QStringLiteral("描述")}, server);
+        EXPECT_EQ(r.exitCode, 1) << out.toStdString();
+        EXPECT_TRUE(r.err.startsWith(out.toUtf8() + ": ")) << r.err.constData();
+        EXPECT_FALSE(QFile::exists(out));
     }
     EXPECT_EQ(server.requests, 0);
 }

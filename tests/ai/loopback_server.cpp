@@ -5,10 +5,15 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
 namespace tamsel::test {
+
+namespace {
+const QByteArray kEndlessHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+} // namespace
 
 LoopbackServer::LoopbackServer(const QSslConfiguration *tls) : _tls(tls != nullptr) {
     if (tls) {
@@ -66,14 +71,43 @@ void LoopbackServer::_read(QTcpSocket *socket) {
         break;
     case Mode::silent:
         break;
+    case Mode::endless:
+        socket->write(kEndlessHead);
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { _feed(socket); });
+        _feed(socket);
+        break;
+    case Mode::trickle: {
+        socket->write(kEndlessHead);
+        auto *drip = new QTimer(socket);
+        QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, left = 200]() mutable {
+            if (--left == 0) drip->stop();
+            socket->write(" ");
+        });
+        drip->start(50);
+        break;
+    }
     }
 }
 
-void LoopbackServer::release() {
-    for (const QPointer<QTcpSocket> &socket : std::exchange(_held, {})) {
-        if (!socket) continue;
-        socket->write(response);
+void LoopbackServer::_feed(QTcpSocket *socket) {
+    // A little ahead of the client, never more: the test's own memory stays small.
+    constexpr qint64 kStep = 256 * 1024;
+    if (socket->bytesToWrite() >= kStep || socket->state() != QAbstractSocket::ConnectedState) return;
+    if (endlessSent >= kEndlessBytes) {
         socket->disconnectFromHost();
+        return;
+    }
+    socket->write(QByteArray(kStep, ' '));
+    endlessSent += kStep;
+}
+
+void LoopbackServer::release(qsizetype index) {
+    for (qsizetype i = 0; i < _held.size(); ++i) {
+        if (index >= 0 && i != index) continue;
+        if (QTcpSocket *socket = std::exchange(_held[i], nullptr)) {
+            socket->write(response);
+            socket->disconnectFromHost();
+        }
     }
 }
 

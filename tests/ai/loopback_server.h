@@ -23,7 +23,10 @@ public:
         close,  // close without a word
         hold,   // keep the request until release()
         silent, // never read or answer anything (not even a TLS handshake)
+        endless, // a 200 head, then blanks until the client goes (or kEndlessBytes were sent)
+        trickle, // a 200 head, then one blank every 50 ms, for at most 10 s
     };
+    static constexpr qint64 kEndlessBytes = 64 * 1024 * 1024;
 
     // With `tls`, connections are TLS with that configuration.
     explicit LoopbackServer(const QSslConfiguration *tls = nullptr);
@@ -37,9 +40,11 @@ public:
     int requests = 0;
     QByteArray lastHead; // request line and headers
     QByteArray lastBody;
+    qint64 endlessSent = 0; // blanks sent in endless mode
 
-    // Sends `response` on every held request.
-    void release();
+    // Sends `response` on the held request of that index (counted in arrival
+    // order), or on every held one.
+    void release(qsizetype index = -1);
 
     // A complete HTTP answer.
     static QByteArray answer(int status, const QByteArray &body, const QByteArray &headers = {});
@@ -49,6 +54,7 @@ public:
 private:
     void _accept(QTcpSocket *socket);
     void _read(QTcpSocket *socket);
+    void _feed(QTcpSocket *socket);
 
     std::unique_ptr<QTcpServer> _server;
     bool _tls;

@@ -6,6 +6,7 @@
 #include "support/modal.h"
 #include "support/screen_canvas.h"
 #include "support/temp_storage.h"
+#include "ui/ai_generation.h"
 #include "ui/app_shell.h"
 #include "ui/dialogs.h"
 #include "ui/dialogs/open_dialog.h"
@@ -79,7 +80,7 @@ TEST_F(Screen, ShowsTheGeneratedChartWhileTheAiDialogCloses) {
 
     start();
     for (ViewMode mode : {ViewMode::bar, ViewMode::circular}) {
-        controller().newProject();
+        controller().loadProject(Project::demo(), false, std::nullopt); // nothing unsaved to ask about
         controller().setViewMode(mode);
         test::settle(canvas());
         withModal(
@@ -89,7 +90,7 @@ TEST_F(Screen, ShowsTheGeneratedChartWhileTheAiDialogCloses) {
                 QTest::mouseClick(button(d, QStringLiteral("生成")), Qt::LeftButton);
                 EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isVisible(); }, 5000));
             },
-            [&] { openAiGenerateDialog(&app->shell(), controller()); });
+            [&] { openAiGenerateDialog(&app->shell(), *app->shell().findChild<AiGeneration *>()); });
         ASSERT_EQ(controller().project().actions.size(), actions.size());
         expectCurrent(mode == ViewMode::bar ? "AI generation in the bar view" : "AI generation in the circular view");
     }

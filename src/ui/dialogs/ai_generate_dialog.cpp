@@ -1,7 +1,7 @@
 #include "ui/dialogs/ai_generate_dialog.h"
 
 #include "ai/ai_client.h"
-#include "state/app_controller.h"
+#include "ui/ai_generation.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -10,15 +10,14 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <memory>
 
 namespace tamsel {
 
@@ -90,24 +89,10 @@ QIcon spinnerIcon(double angle, const QColor &ink) {
     return icon;
 }
 
-// Loads a generated project, unless the dialog was closed meanwhile and the user
-// would lose unsaved edits made since the request started and chooses to keep them.
-void deliver(QPointer<AppController> controller, const Project &project, bool dialogOpen, bool editedSince,
-             QWidget *owner) {
-    if (!controller) return;
-    if (!dialogOpen && editedSince && controller->dirty() && !(owner && confirmDiscardChanges(owner))) {
-        if (controller) controller->setStatus(QStringLiteral("已放弃 AI 生成的时序图"));
-        return;
-    }
-    if (!controller) return; // the window went away while the question was open
-    controller->loadProject(project, true);
-    controller->setStatus(QStringLiteral("AI 已生成时序图（%1 个动作）").arg(project.actions.size()));
-}
-
 } // namespace
 
-AiGenerateDialog::AiGenerateDialog(QWidget *parent, AppController &controller)
-    : DialogFrame(parent, QStringLiteral("AI 生成时序图")), _controller(controller), _key(new QLineEdit),
+AiGenerateDialog::AiGenerateDialog(QWidget *parent, AiGeneration &generation)
+    : DialogFrame(parent, QStringLiteral("AI 生成时序图")), _generation(generation), _key(new QLineEdit),
       _prompt(new QPlainTextEdit), _modelBox(new QComboBox), _errorBox(new QLabel),
       _spin(new QVariantAnimation(this)) {
     const Tokens &t = tok();
@@ -197,9 +182,12 @@ AiGenerateDialog::AiGenerateDialog(QWidget *parent, AppController &controller)
     _prompt->setObjectName(QStringLiteral("aiPrompt"));
     _prompt->setFont(appFont(13));
     _prompt->setPlaceholderText(QStringLiteral("例如：") + exampleDescription);
+    // Reopened while a request runs: show what it was asked.
+    if (_generation.busy()) _prompt->setPlainText(_generation.description());
     layout->addWidget(_prompt, 1);
 
     _errorBox->setObjectName(QStringLiteral("aiError"));
+    _errorBox->setTextFormat(Qt::PlainText); // the service's own words, never markup
     _errorBox->setFont(appFont(13));
     _errorBox->setWordWrap(true);
     _errorBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -214,9 +202,9 @@ AiGenerateDialog::AiGenerateDialog(QWidget *parent, AppController &controller)
     note->setFont(appFont(12));
     footer->addWidget(note);
     footer->addStretch();
-    _cancel = dialogButton(QStringLiteral("取消"), ButtonKind::text);
-    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    footer->addWidget(_cancel);
+    _close = dialogButton(QStringLiteral("取消"), ButtonKind::text);
+    connect(_close, &QPushButton::clicked, this, &AiGenerateDialog::_cancel);
+    footer->addWidget(_close);
     _primary = dialogButton(QStringLiteral("生成"), ButtonKind::filled);
     connect(_primary, &QPushButton::clicked, this, [this] { _generate(); });
     footer->addWidget(_primary);
@@ -228,6 +216,12 @@ AiGenerateDialog::AiGenerateDialog(QWidget *parent, AppController &controller)
     _spin->setLoopCount(-1);
     connect(_spin, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &angle) { _primary->setIcon(spinnerIcon(angle.toDouble(), color(tok().onColor))); });
+
+    connect(&_generation, &AiGeneration::answered, this, &QDialog::accept);
+    connect(&_generation, &AiGeneration::failed, this, [this](const QString &message) {
+        _error = message;
+        _refresh();
+    });
 
     setBody(scaledDialogBox(parent, content, kWidth, kHeight));
     setDefaultButton(_primary);
@@ -242,13 +236,13 @@ void AiGenerateDialog::_setObscured(bool obscured) {
 }
 
 void AiGenerateDialog::_refresh() {
+    const bool busy = _generation.busy();
     _high->setChecked(_effort == QLatin1String("high"));
     _max->setChecked(_effort == QLatin1String("max"));
-    _example->setEnabled(!_busy);
-    _cancel->setEnabled(!_busy);
-    _primary->setEnabled(!_busy);
-    _primary->setText(_busy ? QStringLiteral("生成中…") : QStringLiteral("生成"));
-    if (_busy) {
+    _example->setEnabled(!busy);
+    _primary->setEnabled(!busy);
+    _primary->setText(busy ? QStringLiteral("生成中…") : QStringLiteral("生成"));
+    if (busy) {
         _spin->start();
     } else {
         _spin->stop();
@@ -261,39 +255,29 @@ void AiGenerateDialog::_refresh() {
 void AiGenerateDialog::_generate() {
     // The pressed button is about to be disabled; the focus would otherwise jump to the key and select it.
     _prompt->setFocus();
-    _busy = true;
     _error.reset();
-    _refresh();
     const QString key = _key->text().trimmed();
     _lastKey = key;
-
-    // The answer may come after the dialog was closed; by then the user may have
-    // gone on editing, and loading would silently drop that work.
-    QPointer<AiGenerateDialog> self(this);
-    QPointer<AppController> controller(&_controller);
-    QPointer<QWidget> owner(parentWidget());
-    auto edited = std::make_shared<bool>(false);
-    auto watch = std::make_shared<QMetaObject::Connection>(
-        connect(&_controller, &AppController::changed, &_controller, [edited] { *edited = true; }));
-
-    AiClient().generate(_prompt->toPlainText(), AiSettings{key, _model, _effort},
-                        [self, controller, owner, edited, watch](const AiResult &result) {
-                            QObject::disconnect(*watch);
-                            const bool open = self && self->isVisible();
-                            if (result.project) deliver(controller, *result.project, open, *edited, owner);
-                            else if (open) self->_error = result.failureText();
-                            if (!self || !self->isVisible()) return;
-                            if (result.project) {
-                                self->accept();
-                            } else {
-                                self->_busy = false;
-                                self->_refresh();
-                            }
-                        });
+    _generation.start(_prompt->toPlainText(), AiSettings{key, _model, _effort});
+    _refresh();
 }
 
-void openAiGenerateDialog(QWidget *parent, AppController &controller) {
-    AiGenerateDialog dialog(parent, controller);
+void AiGenerateDialog::_cancel() {
+    _generation.cancel();
+    reject();
+}
+
+void AiGenerateDialog::keyPressEvent(QKeyEvent *event) {
+    // Escape is "取消": it ends a running request too, where a click outside leaves it running.
+    if (event->key() == Qt::Key_Escape) {
+        _cancel();
+        return;
+    }
+    DialogFrame::keyPressEvent(event);
+}
+
+void openAiGenerateDialog(QWidget *parent, AiGeneration &generation) {
+    AiGenerateDialog dialog(parent, generation);
     dialog.exec();
 }
 

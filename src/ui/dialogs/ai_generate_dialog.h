@@ -15,29 +15,33 @@ class QVariantAnimation;
 
 namespace tamsel {
 
-class AppController;
+class AiGeneration;
 
-// Generates a project from a description through the chat-completions service
-// and, on success, loads it in place of the open document.
+// Collects what a generation needs and runs it through the window's generation,
+// which on success loads the project in place of the open document. Clicking
+// outside closes the dialog and leaves the request running; "取消" and Escape end it.
 class AiGenerateDialog : public DialogFrame {
 public:
     static const QString exampleDescription;
 
-    AiGenerateDialog(QWidget *parent, AppController &controller);
+    AiGenerateDialog(QWidget *parent, AiGeneration &generation);
 
     // The key of the last generation started in this run; never stored anywhere.
     static QString _lastKey;
 
     void _generate();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void _refresh();
     void _setObscured(bool obscured);
+    void _cancel();
 
-    AppController &_controller;
+    AiGeneration &_generation;
     QString _model = QStringLiteral("deepseek-chat");
     QString _effort = QStringLiteral("high");
-    bool _busy = false;
     std::optional<QString> _error;
 
     QLineEdit *_key;
@@ -48,7 +52,7 @@ private:
     QPushButton *_max;
     QPushButton *_example;
     QLabel *_errorBox;
-    QPushButton *_cancel;
+    QPushButton *_close;
     QPushButton *_primary;
     QVariantAnimation *_spin;
 };

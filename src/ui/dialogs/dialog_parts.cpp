@@ -68,6 +68,8 @@ QString formStyleSheet() {
 
 QLabel *styledLabel(const QString &text, double pixelSize, QRgb rgb, int weight) {
     auto *label = new QLabel(text);
+    // Names typed by users or read from files are shown as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(appFont(pixelSize, weight));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hexColor(rgb)));
     return label;

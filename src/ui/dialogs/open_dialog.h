@@ -6,6 +6,7 @@ class QWidget;
 
 namespace tamsel {
 
+class AiGeneration;
 class AppController;
 
 // Every screen opens the dialogs through these: each shows its modal dialog over
@@ -18,6 +19,6 @@ void openStationDialog(QWidget *parent, AppController &controller);
 void openSettingsDialog(QWidget *parent, AppController &controller);
 void openHelpDialog(QWidget *parent);
 void openCycleStatsDialog(QWidget *parent, AppController &controller);
-void openAiGenerateDialog(QWidget *parent, AppController &controller);
+void openAiGenerateDialog(QWidget *parent, AiGeneration &generation);
 
 } // namespace tamsel
