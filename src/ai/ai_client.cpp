@@ -117,8 +117,12 @@ struct Exchange {
     QByteArray body;        // the answer read so far
 };
 
+AiException tooLarge() { return AiException(QStringLiteral("响应格式错误：响应过大（超过 8 MB）")); }
+
 // Turns a finished reply into a project or the translated failure.
 Project finish(QNetworkReply *reply, Exchange &exchange, int limitMs) {
+    // Whether or not the abort came before the end of the answer.
+    if (exchange.tooLarge) throw tooLarge();
     const QNetworkReply::NetworkError error = reply->error();
     const QString reason = reply->errorString();
     switch (error) {
@@ -133,7 +137,6 @@ Project finish(QNetworkReply *reply, Exchange &exchange, int limitMs) {
         throw Untranslated(reason);
     case QNetworkReply::OperationCanceledError:
         // Only the client's own limits abort a reply; Qt would only say "canceled".
-        if (exchange.tooLarge) throw AiException(QStringLiteral("响应格式错误：响应过大（超过 8 MB）"));
         throw AiException(QStringLiteral("网络连接失败：") +
                           (!exchange.timedOut ? reason
                            : exchange.sent    ? QStringLiteral("等待回答超时（%1 秒）").arg(limitMs / 1000.0)
@@ -158,8 +161,8 @@ Project finish(QNetworkReply *reply, Exchange &exchange, int limitMs) {
             throw AiException(QStringLiteral("HTTP 错误：拒绝跟随到其他地址的重定向：") + target.toString());
     }
     exchange.body += reply->readAll();
-    if (exchange.body.size() > AiClient::kMaxAnswerBytes)
-        throw AiException(QStringLiteral("响应格式错误：响应过大（超过 8 MB）"));
+    exchange.tooLarge = exchange.body.size() > AiClient::kMaxAnswerBytes;
+    if (exchange.tooLarge) throw tooLarge();
     return AiClient::_readAnswer(status.toInt(), exchange.body);
 }
 
@@ -255,10 +258,13 @@ AiRequest AiClient::generate(const QString &description, const AiSettings &setti
     // instead of being held whole first.
     reply->setReadBufferSize(256 * 1024);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, exchange] {
+        if (exchange->tooLarge) return; // what still comes waits in the bounded read buffer
         exchange->body += reply->readAll();
         if (exchange->body.size() <= kMaxAnswerBytes) return;
         exchange->tooLarge = true;
-        reply->abort();
+        exchange->body.clear();
+        // Aborted right after the signal: from inside it Qt reports the end twice.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     });
     auto *limit = new QTimer(reply);
     limit->setSingleShot(true);
