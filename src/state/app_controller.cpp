@@ -332,10 +332,7 @@ void AppController::setPhaseZones(const QList<PhaseZone> &zones, const QString &
         emit changed();
         return;
     }
-    _project = _project.copyWith({.phaseZones = zones});
-    _dirty = true;
-    _status = status;
-    emit changed();
+    _mutate(_project.copyWith({.phaseZones = zones}), status);
 }
 
 void AppController::movePhaseZoneBoundary(int index, bool isStart, double angle) {
@@ -347,17 +344,11 @@ void AppController::movePhaseZoneBoundary(int index, bool isStart, double angle)
 }
 
 void AppController::setUnits(const UnitSettings &units, const std::optional<QString> &status) {
-    _project = _project.copyWith({.units = units});
-    _dirty = true;
-    _status = status.value_or(QStringLiteral("单位设置已更新"));
-    emit changed();
+    _mutate(_project.copyWith({.units = units}), status.value_or(QStringLiteral("单位设置已更新")));
 }
 
 void AppController::setProjectName(const QString &name) {
-    _project = _project.copyWith({.name = name});
-    _dirty = true;
-    _status = QStringLiteral("项目名称已更新");
-    emit changed();
+    _mutate(_project.copyWith({.name = name}), QStringLiteral("项目名称已更新"));
 }
 
 void AppController::setCycleDuration(double ms) {
@@ -424,9 +415,11 @@ void AppController::_travel(std::deque<Project> &from, std::deque<Project> &to, 
     // Mid-drag the history waits for the drag's own step.
     if (from.empty() || _gesture) return;
     to.push_back(_project);
-    // Name, units and phase zones are settings, not steps: they stay as they are now.
-    _project = from.back().copyWith(
-        {.name = _project.name, .units = _project.units, .phaseZones = _project.phaseZones});
+    // Every document change is a step; how the user looks at it is not, so
+    // only the selection comes back with the document.
+    const Project &earlier = from.back();
+    _project = earlier.copyWith(
+        {.viewState = _project.viewState.copyWith({.selectedIds = earlier.viewState.selectedIds})});
     from.pop_back();
     _dirty = true;
     _status = status;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tamsel;
 
 namespace {
@@ -113,14 +115,20 @@ TEST_F(Controller, AGestureIsOneUndoStepHoweverManyEditsItMakes) {
     EXPECT_FALSE(c.dirty()); // the project is the saved one again
     EXPECT_TRUE(c.canRedo());
     c.beginGesture();
-    c.movePhaseZoneBoundary(0, false, 100);
     c.panBy(5, 5);
     c.endGesture();
-    EXPECT_EQ(c.project().phaseZones[0].endAngle, 100);
-    EXPECT_TRUE(c.dirty());
-    EXPECT_TRUE(c.canRedo());
+    EXPECT_TRUE(c.canRedo()); // looking around is no step
+
+    // A zone boundary dragged is one step too.
+    const double end = c.project().phaseZones[0].endAngle;
+    c.beginGesture();
+    c.movePhaseZoneBoundary(0, false, 100);
+    c.movePhaseZoneBoundary(0, false, 120);
+    c.endGesture();
+    EXPECT_EQ(c.project().phaseZones[0].endAngle, 120);
     c.undo();
-    EXPECT_EQ(action("A2").startAngle, 80); // the step before the gestures
+    EXPECT_EQ(c.project().phaseZones[0].endAngle, end);
+    EXPECT_EQ(action("A2").startAngle, 100);
 }
 
 TEST_F(Controller, CancellingAGesturePutsBackItsStart) {
@@ -307,7 +315,7 @@ TEST_F(Controller, StationsAlignmentAndCycle) {
     EXPECT_EQ(c.project().cycle.durationMs, 3600);
 }
 
-TEST_F(Controller, SettingsAreNotUndoableAndSurviveUndoAndRedo) {
+TEST_F(Controller, EveryDocumentChangeIsAStepButTheViewIsNot) {
     c.setActionStart("A1", 5);
     c.setUnits(c.project().units.copyWith({.timeUnit = TimeUnit::ms}));
     EXPECT_EQ(c.status(), "单位设置已更新");
@@ -315,24 +323,35 @@ TEST_F(Controller, SettingsAreNotUndoableAndSurviveUndoAndRedo) {
     c.movePhaseZoneBoundary(0, false, 999);
     EXPECT_EQ(c.project().phaseZones[0].endAngle, 400);
     EXPECT_EQ(c.status(), "调整相位分区");
+    c.setStations({{.id = "ST1", .name = "上料"}}, "工位已更新");
+    c.setCycleDuration(2000);
     QSignalSpy spy(&c, &AppController::changed);
     c.movePhaseZoneBoundary(7, true, 10);
     EXPECT_EQ(spy.count(), 0);
-    const auto settingsKept = [&] {
-        EXPECT_EQ(c.project().units.timeUnit, TimeUnit::ms);
-        EXPECT_EQ(c.project().name, "线体");
-        EXPECT_EQ(c.project().phaseZones[0].endAngle, 400);
+    c.setViewMode(ViewMode::circular);
+    c.zoomAt({100, 100}, 1.08);
+    const ViewState view = c.project().viewState;
+
+    // Each undo takes back one change, newest first, and leaves the view as it is.
+    const std::function<bool()> steps[] = {
+        [&] { return c.project().cycle.durationMs == 2000; },
+        [&] { return c.project().stations.size() == 1; },
+        [&] { return c.project().phaseZones[0].endAngle == 400; },
+        [&] { return c.project().name == "线体"; },
+        [&] { return c.project().units.timeUnit == TimeUnit::ms; },
+        [&] { return action("A1").startAngle == 5; },
     };
-    c.undo();
-    EXPECT_EQ(action("A1").startAngle, 0);
-    settingsKept();
-    c.redo();
-    EXPECT_EQ(action("A1").startAngle, 5);
-    settingsKept();
-    // The next edit builds on the settings as they are.
-    c.undo();
-    c.setActionStart("A2", 90);
-    settingsKept();
+    for (const auto &holds : steps) {
+        EXPECT_TRUE(holds());
+        c.undo();
+        EXPECT_FALSE(holds());
+        EXPECT_EQ(c.project().viewState.mode, view.mode);
+        EXPECT_EQ(c.project().viewState.zoom, view.zoom);
+        EXPECT_EQ(c.project().viewState.panX, view.panX);
+    }
+    EXPECT_FALSE(c.canUndo());
+    for (int i = 0; i < 6; ++i) c.redo();
+    for (const auto &holds : steps) EXPECT_TRUE(holds());
 }
 
 TEST_F(Controller, NewLoadAndSave) {

@@ -258,6 +258,8 @@ TEST_F(Canvas, ZoneBoundaryDragsPastTheCycleEndUpTo400) {
     move(at({xAt(420), 110})); // beyond the widget: the drag holds the pointer
     EXPECT_DOUBLE_EQ(c.project().phaseZones[3].endAngle, 400);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, at({xAt(420), 110}));
+    c.undo(); // the whole drag at once
+    EXPECT_DOUBLE_EQ(c.project().phaseZones[3].endAngle, 360);
     EXPECT_FALSE(c.canUndo());
 }
 
@@ -266,12 +268,11 @@ TEST_F(Canvas, ADragIsOneUndoStepAndEscapePutsItBack) {
     const struct {
         const char *what;
         QPointF from, to; // logical
-        bool undoable;
     } cases[] = {
-        {"body", {xAt(105), 221}, {xAt(105) + 215, 221}, true},
-        {"end edge", {xAt(120) - 3, 221}, {xAt(120) + 100, 221}, true},
-        {"lane", {xAt(105), 221}, {xAt(105), 221 + 52}, true},
-        {"zone boundary", {xAt(90) + 2, 110}, {xAt(90) + 80, 110}, false},
+        {"body", {xAt(105), 221}, {xAt(105) + 215, 221}},
+        {"end edge", {xAt(120) - 3, 221}, {xAt(120) + 100, 221}},
+        {"lane", {xAt(105), 221}, {xAt(105), 221 + 52}},
+        {"zone boundary", {xAt(90) + 2, 110}, {xAt(90) + 80, 110}},
     };
     QTemporaryDir dir;
     QLineEdit elsewhere; // where the keyboard focus is
@@ -301,9 +302,8 @@ TEST_F(Canvas, ADragIsOneUndoStepAndEscapePutsItBack) {
                 EXPECT_TRUE(c.canRedo()) << k.what;
                 continue;
             }
-            EXPECT_EQ(c.canUndo(), k.undoable) << k.what;
-            EXPECT_EQ(c.canRedo(), !k.undoable) << k.what;
-            if (!k.undoable) continue;
+            EXPECT_TRUE(c.canUndo()) << k.what;
+            EXPECT_FALSE(c.canRedo()) << k.what;
             c.undo();
             EXPECT_TRUE(c.project() == atPress) << k.what;
             EXPECT_FALSE(c.canUndo()) << k.what;

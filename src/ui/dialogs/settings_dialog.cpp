@@ -50,10 +50,13 @@ std::optional<double> SettingsForm::cycleMs() const {
 
 void SettingsForm::apply(AppController &controller) const {
     const auto ms = cycleMs();
+    // One apply is one undo step, however many settings it changes.
+    controller.beginGesture();
     controller.setUnits(units, QStringLiteral("工艺参数已应用"));
     if (ms) controller.setCycleDuration(*ms);
     const QString trimmed = name.trimmed();
     if (!trimmed.isEmpty() && trimmed != controller.project().name) controller.setProjectName(trimmed);
+    controller.endGesture();
     if (!ms) controller.setStatus(cycleRangeText());
 }
 

@@ -18,7 +18,9 @@ namespace {
 struct StatusLog {
     QStringList seen;
     explicit StatusLog(AppController &c) {
-        QObject::connect(&c, &AppController::changed, &c, [this, &c] { seen << c.status(); });
+        QObject::connect(&c, &AppController::changed, &c, [this, &c] {
+            if (seen.isEmpty() || seen.last() != c.status()) seen << c.status();
+        });
     }
 };
 
@@ -113,13 +115,15 @@ TEST(SettingsForm, AppliesUnitsThenCycleThenAChangedName) {
     EXPECT_EQ(c.project().name, "压装线");
     EXPECT_EQ(c.project().units.precision, 2);
 
-    // Unchanged name and cycle: the cycle still records its step and has the last word.
+    // One undo step takes the whole apply back; an apply that changes nothing records none.
     c.undo();
+    EXPECT_EQ(c.project().name, Project::demo().name);
+    EXPECT_EQ(c.project().units.precision, -1);
     ASSERT_FALSE(c.canUndo());
     log.seen.clear();
     SettingsForm::of(c.project()).apply(c);
     EXPECT_EQ(log.seen, QStringList({"工艺参数已应用", "循环时长 3600 ms"}));
-    EXPECT_TRUE(c.canUndo());
+    EXPECT_FALSE(c.canUndo());
 
     // A refused cycle keeps the duration while the rest still applies, and says so last.
     form.cycleText = QStringLiteral("0");
@@ -204,6 +208,9 @@ TEST(SettingsDialog, ARefusedCycleIsToldUnderItsFieldAndTheRestApplies) {
     EXPECT_EQ(p.units.timeUnit, TimeUnit::ms);
     EXPECT_EQ(p.name, "装配线");
     EXPECT_EQ(f.controller.status(), "循环时长需在 0 到 24 小时之间");
+    f.controller.undo(); // what did apply is one step
+    EXPECT_EQ(f.controller.project().units.timeUnit, TimeUnit::s);
+    EXPECT_EQ(f.controller.project().name, Project::demo().name);
     EXPECT_FALSE(f.controller.canUndo());
 }
 
