@@ -296,6 +296,7 @@ QList<Dependency> withoutLinksFrom(const QList<Dependency> &deps, const QString 
 
 void AppController::addDependency(const QString &fromId, const QString &toId, DepType type, double offset) {
     if (fromId == toId || !_project.actionById(toId)) return;
+    if (!acceptsOffset(offset)) return setStatus(offsetRangeText());
     updateAction(
         toId,
         [&](const Action &x) {

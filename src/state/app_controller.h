@@ -40,6 +40,9 @@ public:
     // A cycle the program can work with: every time divides by it, and rulers
     // and panels print it, so it is positive and at most a day (never NaN).
     static bool acceptsCycle(double ms) { return ms > 0 && ms <= kMaxCycleMs; }
+    // A link's offset stays within one turn either way.
+    static bool acceptsOffset(double angle) { return angle >= -360 && angle <= 360; }
+    static QString offsetRangeText() { return QStringLiteral("偏移角需在 -360° 到 360° 之间"); }
 
     explicit AppController(Storage &storage, QObject *parent = nullptr);
 

@@ -81,6 +81,8 @@ ActionEditorDialog::ActionEditorDialog(QWidget *parent, const Project &project, 
     layout->addWidget(labelled(QStringLiteral("驱动 / 执行器"), _driver));
 
     for (const Station &s : project.stations) _stationBox->addItem(s.id + u' ' + s.name, s.id);
+    // An id from the file that names no station is shown as it is, not as a blank.
+    if (_stationBox->findData(_station) < 0) _stationBox->addItem(_station + QStringLiteral("（不存在）"), _station);
     _stationBox->setCurrentIndex(_stationBox->findData(_station));
     connect(_stationBox, &QComboBox::activated, this,
             [this](int index) { _station = _stationBox->itemData(index).toString(); });

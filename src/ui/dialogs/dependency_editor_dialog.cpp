@@ -6,6 +6,7 @@
 #include "ui/theme.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -13,7 +14,8 @@ namespace tamsel {
 
 DependencyEditorDialog::DependencyEditorDialog(QWidget *parent, const Project &project, const Action &successor)
     : AlertBox(parent, QStringLiteral("为 ") + successor.id + QStringLiteral(" 添加前置依赖")),
-      _from(new DropDown), _type(new DropDown), _offset(textField(QStringLiteral("0"))) {
+      _from(new DropDown), _type(new DropDown), _offset(textField(QStringLiteral("0"))),
+      _offsetCheck(styledLabel(AppController::offsetRangeText(), 11, tok().danger)) {
     setStyleSheet(formStyleSheet());
     auto *body = new QWidget;
     body->setFixedWidth(420);
@@ -26,6 +28,7 @@ DependencyEditorDialog::DependencyEditorDialog(QWidget *parent, const Project &p
         if (a.id != successor.id) _from->addItem(a.id + u' ' + a.name, a.id);
     _from->setCurrentIndex(-1);
     layout->addWidget(labelled(QStringLiteral("前置动作"), _from));
+    if (_from->count() == 0) layout->addWidget(styledLabel(QStringLiteral("没有可作为前置的其他动作"), 12, tok().warn));
 
     _type->setObjectName(QStringLiteral("type"));
     const std::pair<DepType, const char16_t *> types[] = {{DepType::fs, u"FS 完成-启动（严格顺序）"},
@@ -38,14 +41,24 @@ DependencyEditorDialog::DependencyEditorDialog(QWidget *parent, const Project &p
     _offset->setObjectName(QStringLiteral("offset"));
     _offset->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(labelled(QStringLiteral("偏移角 offset (°)"), _offset));
+    _offsetCheck->setObjectName(QStringLiteral("offsetCheck"));
+    _offsetCheck->hide();
+    layout->addWidget(_offsetCheck);
     content()->addWidget(body);
 
     addButton(QStringLiteral("取消"), ButtonKind::text);
     _add = addButton(QStringLiteral("添加"), ButtonKind::filled);
     // Without a predecessor there is nothing to add, and the box stays open.
     _add->setEnabled(false);
-    connect(_from, &QComboBox::currentIndexChanged, this, [this](int index) { _add->setEnabled(index >= 0); });
+    connect(_from, &QComboBox::currentIndexChanged, this, &DependencyEditorDialog::_check);
+    connect(_offset, &QLineEdit::textChanged, this, &DependencyEditorDialog::_check);
     setInitialFocus(_from);
+}
+
+void DependencyEditorDialog::_check() {
+    const bool inRange = AppController::acceptsOffset(offset());
+    _offsetCheck->setVisible(!inRange);
+    _add->setEnabled(_from->currentIndex() >= 0 && inRange);
 }
 
 std::optional<QString> DependencyEditorDialog::predecessor() const {

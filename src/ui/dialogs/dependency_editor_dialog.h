@@ -6,6 +6,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace tamsel {
@@ -23,9 +24,13 @@ public:
     bool confirmed() const { return clicked() == _add; }
 
 private:
+    // 添加 needs a predecessor and an offset within a turn either way.
+    void _check();
+
     QComboBox *_from;
     QComboBox *_type;
     QLineEdit *_offset;
+    QLabel *_offsetCheck;
     QPushButton *_add;
 };
 

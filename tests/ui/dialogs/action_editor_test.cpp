@@ -187,3 +187,18 @@ TEST(ActionEditorDialog, EscapeAfterEditingChangesNothing) {
     EXPECT_EQ(f.controller.project().encode(), before.encode());
     EXPECT_EQ(f.controller.canUndo(), couldUndo);
 }
+
+TEST(ActionEditorDialog, AStationThatIsNotThereIsNamedAndKept) {
+    Fixture f;
+    f.controller.updateAction(QStringLiteral("A2"), [](const Action &a) { return a.copyWith({.stationId = "ST9"}); });
+    withModal(
+        [](QDialog *d) {
+            auto *stations = d->findChild<QComboBox *>();
+            EXPECT_EQ(stations->currentText(), "ST9（不存在）");
+            retype(field(d, "name"), "推料");
+            button(d, "确定")->click();
+        },
+        [&] { openActionEditor(&f.window, f.controller, QStringLiteral("A2")); });
+    EXPECT_EQ(f.controller.project().actionById(QStringLiteral("A2"))->stationId, "ST9");
+    EXPECT_EQ(f.controller.project().actionById(QStringLiteral("A2"))->name, "推料");
+}

@@ -4,6 +4,7 @@
 #include "ui/dialogs/open_dialog.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 using namespace tamsel;
 using namespace dialog_support;
@@ -44,4 +45,39 @@ TEST(DependencyEditorDialog, AddsOnceAPredecessorIsChosenWithTheTypedOffset) {
         EXPECT_EQ(deps[0].type, DepType::ss);
         EXPECT_EQ(deps[0].offsetAngle, c.want) << c.offset;
     }
+}
+
+TEST(DependencyEditorDialog, SaysWhyItCannotAdd) {
+    Fixture f;
+    withModal(
+        [&](QDialog *d) {
+            auto *check = d->findChild<QLabel *>("offsetCheck");
+            d->findChild<QComboBox *>("predecessor")->setCurrentIndex(0);
+            const std::pair<const char *, bool> offsets[] = {{"360", true}, {"-360", true}, {"360.5", false},
+                                                             {"-720", false}, {"abc", true}};
+            for (const auto &[text, accepted] : offsets) {
+                retype(field(d, "offset"), QString::fromUtf8(text));
+                EXPECT_EQ(button(d, "添加")->isEnabled(), accepted) << text;
+                EXPECT_EQ(check->isVisible(), !accepted) << text;
+            }
+            EXPECT_EQ(check->text(), "偏移角需在 -360° 到 360° 之间");
+            button(d, "取消")->click();
+        },
+        [&] { openDependencyEditor(&f.window, f.controller, QStringLiteral("A2")); });
+    // Nor does any other way store such a link.
+    f.controller.addDependency("A1", "A2", DepType::fs, 400);
+    EXPECT_EQ(f.controller.project().actionById(QStringLiteral("A2"))->deps[0].offsetAngle, 0);
+    EXPECT_EQ(f.controller.status(), "偏移角需在 -360° 到 360° 之间");
+
+    // With a single action there is nothing to choose, and the dialog says so.
+    f.controller.loadProject(Project::demo().copyWith({.actions = ActionList({Project::demo().actions[0]})}), false, std::nullopt);
+    withModal(
+        [&](QDialog *d) {
+            QStringList labels;
+            for (auto *l : d->findChildren<QLabel *>())
+                if (l->isVisible()) labels << l->text();
+            EXPECT_TRUE(labels.contains("没有可作为前置的其他动作"));
+            button(d, "取消")->click();
+        },
+        [&] { openDependencyEditor(&f.window, f.controller, QStringLiteral("A1")); });
 }
