@@ -49,6 +49,8 @@ QString fixed(double value, int decimals) {
     return QString::fromStdString(s);
 }
 
+QString shortDegrees(double angle) { return fixed(angle, angle == std::trunc(angle) ? 0 : 1) + u'°'; }
+
 void appendShortestDouble(std::string &out, double value) {
     if (std::isnan(value)) {
         out += "NaN";

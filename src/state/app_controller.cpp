@@ -67,6 +67,11 @@ void AppController::setStatus(const QString &text) {
     emit changed();
 }
 
+void AppController::refuse(const QString &text) {
+    _refusal = text;
+    setStatus(text);
+}
+
 // ---- selection -----------------------------------------------------------------
 
 void AppController::select(const std::optional<QString> &id, bool toggle) {
@@ -167,7 +172,7 @@ void AppController::addAction(double angle) {
 
 void AppController::deleteAction(const QString &id) {
     if (_project.actions.size() <= 1) {
-        setStatus(QStringLiteral("至少保留一个动作 / 泳道，无法删除"));
+        refuse(QStringLiteral("至少保留一个动作 / 泳道，无法删除"));
         return;
     }
     if (!_project.actionById(id)) return;
@@ -247,7 +252,8 @@ void AppController::setActionStart(const QString &id, double angle) {
     // Snapping may carry the start past the limit (a 37.5° action at the end), so limit again.
     const double room = 360 - a->durationAngle;
     const double s = limit(snapped(limit(angle, 0, room), _project.cycle.snapDeg), 0, room);
-    updateAction(id, [&](const Action &x) { return x.copyWith({.startAngle = s}); });
+    updateAction(id, [&](const Action &x) { return x.copyWith({.startAngle = s}); },
+                 QStringLiteral("移动 %1 → %2").arg(id, shortDegrees(s)));
 }
 
 void AppController::setActionDuration(const QString &id, double angle) {
@@ -257,7 +263,8 @@ void AppController::setActionDuration(const QString &id, double angle) {
     double d = limit(snapped(limit(angle, kMinDuration, 360), _project.cycle.snapDeg), kMinDuration, 360);
     // Ends at the cycle end; a start at or past 360° (only from a file) keeps its duration.
     if (a->startAngle < 360 && a->startAngle + d > 360) d = 360 - a->startAngle;
-    updateAction(id, [&](const Action &x) { return x.copyWith({.durationAngle = d}); });
+    updateAction(id, [&](const Action &x) { return x.copyWith({.durationAngle = d}); },
+                 QStringLiteral("时长 %1 → %2").arg(id, shortDegrees(d)));
 }
 
 bool AppController::canPlaceInLane(const QString &id, int lane) const {
@@ -278,7 +285,7 @@ void AppController::moveActionLane(const QString &id, int lane) {
     lane = std::clamp(lane, 0, kMaxLayer);
     if (lane == a->layer) return;
     if (!canPlaceInLane(id, lane)) {
-        setStatus(QStringLiteral("轨道 L%1 在该时间段已有动作，无法放入").arg(lane + 1));
+        refuse(QStringLiteral("轨道 L%1 在该时间段已有动作，无法放入").arg(lane + 1));
         return;
     }
     updateAction(id, [&](const Action &x) { return x.copyWith({.layer = lane, .row = lane}); },
@@ -296,7 +303,7 @@ QList<Dependency> withoutLinksFrom(const QList<Dependency> &deps, const QString 
 
 void AppController::addDependency(const QString &fromId, const QString &toId, DepType type, double offset) {
     if (fromId == toId || !_project.actionById(toId)) return;
-    if (!acceptsOffset(offset)) return setStatus(offsetRangeText());
+    if (!acceptsOffset(offset)) return refuse(offsetRangeText());
     updateAction(
         toId,
         [&](const Action &x) {
@@ -314,7 +321,7 @@ void AppController::removeDependency(const QString &fromId, const QString &toId)
 
 void AppController::setStations(const QList<Station> &stations, const QString &status) {
     if (stations.isEmpty()) {
-        setStatus(QStringLiteral("至少保留一个工位，无法删除"));
+        refuse(QStringLiteral("至少保留一个工位，无法删除"));
         return;
     }
     QSet<QString> ids;
@@ -329,9 +336,7 @@ void AppController::setStations(const QList<Station> &stations, const QString &s
 void AppController::setPhaseZones(const QList<PhaseZone> &zones, const QString &status) {
     // A file reads an empty list as the default zones: keeping none would not survive a save.
     if (zones.isEmpty()) {
-        _status = QStringLiteral("至少保留一个分区；不需要时可在「显示选项」中关闭「相位分区标注」");
-        emit changed();
-        return;
+        return refuse(QStringLiteral("至少保留一个分区；不需要时可在「显示选项」中关闭「相位分区标注」"));
     }
     _mutate(_project.copyWith({.phaseZones = zones}), status);
 }

@@ -52,6 +52,8 @@ public:
     bool dirty() const { return _dirty; }
     QSizeF viewSize() const { return _viewSize; }
     const QString &status() const { return _status; }
+    // Whether the status says an edit was refused, to be read as a warning.
+    bool statusIsRefusal() const { return !_refusal.isEmpty() && _status == _refusal; }
     const QSet<QString> &criticalIds() const { return _critical.ids; }
     const QSet<QString> &criticalEdges() const { return _critical.edges; }
     const QStringList &criticalOrder() const { return _critical.order; }
@@ -69,6 +71,8 @@ public:
     // overwritten before the user has chosen.
     void setAutosavePaused(bool paused) { _autosavePaused = paused; }
     void setStatus(const QString &text);
+    // The status of an edit that was refused and changed nothing.
+    void refuse(const QString &text);
     // The canvas stores its logical size on every layout; nobody is notified.
     void setViewSize(QSizeF size) { _viewSize = size; }
 
@@ -155,6 +159,7 @@ private:
     QTimer *_autosaveTimer = nullptr;
     bool _autosavePaused = false;
     QString _status = QStringLiteral("就绪");
+    QString _refusal; // the last refusal said; the status is one while it still reads so
     struct Gesture {
         Project project;
         bool dirty;

@@ -43,8 +43,7 @@ QString _maxParallel(const Project &project) {
             bestAngle = angle;
         }
     }
-    const QString where = bestAngle == std::trunc(bestAngle) ? fixed(bestAngle, 0) : fixed(bestAngle, 1);
-    return QStringLiteral("%1 个动作同时执行（%2° 附近）").arg(best).arg(where);
+    return QStringLiteral("%1 个动作同时执行（%2 附近）").arg(best).arg(shortDegrees(bestAngle));
 }
 
 QString _coverage(const Project &project) {

@@ -57,7 +57,7 @@ void SettingsForm::apply(AppController &controller) const {
     const QString trimmed = name.trimmed();
     if (!trimmed.isEmpty() && trimmed != controller.project().name) controller.setProjectName(trimmed);
     controller.endGesture();
-    if (!ms) controller.setStatus(cycleRangeText());
+    if (!ms) controller.refuse(cycleRangeText());
 }
 
 QString cycleRangeText() { return QStringLiteral("循环时长需在 0 到 24 小时之间"); }

@@ -21,10 +21,11 @@ class Segments : public QWidget {
 public:
     using QWidget::QWidget;
 
-    void set(const QStringList &texts, const QString &status) {
-        if (texts == _texts && status == _status) return;
+    void set(const QStringList &texts, const QString &status, bool refusal) {
+        if (texts == _texts && status == _status && refusal == _refusal) return;
         _texts = texts;
         _status = status;
+        _refusal = refusal;
         int w = 0;
         const QFontMetrics fm(panelFont(11));
         for (const QString &text : _texts) w += fm.horizontalAdvance(text) + kSegmentGap;
@@ -41,7 +42,7 @@ protected:
         int x = 0;
         for (const QString &text : _texts) {
             const int w = p.fontMetrics().horizontalAdvance(text);
-            p.setPen(color(text == _status ? t.ok : t.muted));
+            p.setPen(color(text != _status ? t.muted : _refusal ? t.warn : t.ok));
             p.drawText(QRect(x, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
             x += w + kSegmentGap;
         }
@@ -50,6 +51,7 @@ protected:
 private:
     QStringList _texts;
     QString _status;
+    bool _refusal = false; // the status says an edit was refused
 };
 
 // "● 未保存" while the project has unsaved changes, and always the shortcut hint.
@@ -114,7 +116,8 @@ StatusBar::StatusBar(AppController &controller, QWidget *parent) : QWidget(paren
 }
 
 void StatusBar::refresh() {
-    _segments->set(_statusSegments(_controller.project(), _controller.status()), _controller.status());
+    _segments->set(_statusSegments(_controller.project(), _controller.status()), _controller.status(),
+                   _controller.statusIsRefusal());
     _tail->setDirty(_controller.dirty());
 }
 

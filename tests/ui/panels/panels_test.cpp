@@ -1,4 +1,5 @@
 #include "state/app_controller.h"
+#include "support/pixels.h"
 #include "support/temp_storage.h"
 #include "ui/app_shell.h"
 #include "ui/panels/inspector_parts.h"
@@ -7,6 +8,7 @@
 #include "ui/panels/panel_parts.h"
 #include "ui/panels/right_panel.h"
 #include "ui/panels/status_bar.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -195,6 +197,30 @@ TEST_F(Panels, StatusBarFollowsTheProjectAndItsUnsavedState) {
     c.saveAs(dir.filePath(QStringLiteral("p.tamsel.json")));
     EXPECT_FALSE(bar->showsUnsaved());
     EXPECT_EQ(bar->segments().last(), c.status());
+}
+
+TEST_F(Panels, StatusBarTellsARefusalFromASuccess) {
+    load({act("A1", 0, 90, 0), act("A2", 40, 30, 1)});
+    QTemporaryDir dir;
+    c.saveAs(dir.filePath(QStringLiteral("p.tamsel.json"))); // nothing unsaved: the tail shows no warn colour
+    const auto shows = [&](QRgb rgb) {
+        const QImage image = shell.statusBar()->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (test::distance(image.pixelColor(x, y), QColor::fromRgb(rgb)) < 24) return true;
+        return false;
+    };
+    const Tokens &t = tok();
+    EXPECT_TRUE(shows(t.ok));
+    EXPECT_FALSE(shows(t.warn));
+    c.moveActionLane(QStringLiteral("A2"), 0); // A1 is there at the same time
+    EXPECT_EQ(c.status(), "轨道 L1 在该时间段已有动作，无法放入");
+    EXPECT_TRUE(c.statusIsRefusal());
+    EXPECT_TRUE(shows(t.warn));
+    EXPECT_FALSE(shows(t.ok));
+    c.setActionStart(QStringLiteral("A2"), 103);
+    EXPECT_EQ(c.status(), "移动 A2 → 103°");
+    EXPECT_FALSE(c.statusIsRefusal());
 }
 
 TEST_F(Panels, ManyActionsBuildNoWidgetsPerActionAndEditsKeepTheWidgets) {
