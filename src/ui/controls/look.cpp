@@ -27,6 +27,15 @@ void paintFrame(QPainter &p, const QRect &rect, const Tokens &t) {
     paintCard(p, rect, Qt::NoBrush, color(t.line), 1, kRadius);
 }
 
+void paintFocusRing(QPainter &p, const QRectF &r, double radius) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color(tok().accent), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
+    p.restore();
+}
+
 QFont spaced(QFont font, double spacing) {
     font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return font;

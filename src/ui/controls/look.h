@@ -26,6 +26,8 @@ void paintCard(QPainter &p, const QRectF &r, const QBrush &fill, const QColor &b
                double radius = 10);
 // The light wash over a control under the pointer, stronger while pressed.
 void paintHover(QPainter &p, const QRectF &r, bool down, double radius = kRadius);
+// The ring of a painted control that has the keyboard focus, inside `r`.
+void paintFocusRing(QPainter &p, const QRectF &r, double radius);
 // The thin rounded frame around a group of controls.
 void paintFrame(QPainter &p, const QRect &rect, const Tokens &t);
 QFont spaced(QFont font, double spacing);

@@ -55,6 +55,7 @@ QString formStyleSheet() {
                " min-height: 28px; padding: 0 12px; font-weight: 500; }"
                "QPushButton[chip=\"true\"]:hover { border-color: %4; }"
                "QPushButton[chip=\"true\"][selected=\"true\"] { background: %10; color: %4; border: 1.5px solid %4; }"
+               "QPushButton[chip=\"true\"]:focus { border: 2px solid %4; }"
                "QPushButton#outlined { background: transparent; color: %4; border: 1px solid %3; }"
                "QPushButton#outlined:hover { background: %10; }"
                "QScrollArea, QScrollArea > QWidget > QWidget#scrollBody { background: transparent; border: none; }"
@@ -229,6 +230,7 @@ void OptionCard::paintEvent(QPaintEvent *) {
     p.setPen(color(_selected ? t.accent : t.faint));
     p.drawText(QRectF(box.left() + 14, box.top() + 52, box.width() - 24, 16), Qt::AlignLeft | Qt::AlignVCenter,
                fm.elidedText(_example, Qt::ElideRight, int(box.width() - 24)));
+    if (hasFocus()) paintFocusRing(p, rect(), 10);
 }
 
 ColorSwatch::ColorSwatch(QRgb rgb, int side, QWidget *parent) : QAbstractButton(parent), _rgb(rgb) {
@@ -252,6 +254,7 @@ void ColorSwatch::paintEvent(QPaintEvent *) {
     p.setPen(_outlined ? QPen(color(tok().barOutline), 2) : Qt::NoPen);
     p.setBrush(color(_rgb));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
+    if (hasFocus()) paintFocusRing(p, rect(), 7);
 }
 
 } // namespace tamsel

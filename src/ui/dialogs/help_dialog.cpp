@@ -7,6 +7,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -156,7 +157,7 @@ QString tabStyleSheet() {
 
 } // namespace
 
-HelpDialog::HelpDialog(QWidget *parent) : DialogFrame(parent, QStringLiteral("帮助中心")) {
+HelpDialog::HelpDialog(QWidget *parent) : DialogFrame(parent, QStringLiteral("帮助中心")), _tabs(new QTabWidget) {
     auto *content = new QWidget;
     content->setStyleSheet(formStyleSheet() + tabStyleSheet());
     auto *layout = new QVBoxLayout(content);
@@ -175,14 +176,13 @@ HelpDialog::HelpDialog(QWidget *parent) : DialogFrame(parent, QStringLiteral("�
     layout->addLayout(header);
     layout->addWidget(divider());
 
-    auto *tabs = new QTabWidget;
-    tabs->setDocumentMode(true);
-    tabs->tabBar()->setUsesScrollButtons(true);
-    tabs->tabBar()->setDrawBase(false);
-    tabs->tabBar()->setExpanding(false);
-    tabs->tabBar()->setFont(appFont(13, 500));
-    for (const HelpSection &section : helpSections()) tabs->addTab(sectionPage(section), section.title);
-    layout->addWidget(tabs, 1);
+    _tabs->setDocumentMode(true);
+    _tabs->tabBar()->setUsesScrollButtons(true);
+    _tabs->tabBar()->setDrawBase(false);
+    _tabs->tabBar()->setExpanding(false);
+    _tabs->tabBar()->setFont(appFont(13, 500));
+    for (const HelpSection &section : helpSections()) _tabs->addTab(sectionPage(section), section.title);
+    layout->addWidget(_tabs, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -194,6 +194,13 @@ HelpDialog::HelpDialog(QWidget *parent) : DialogFrame(parent, QStringLiteral("�
     setBody(scaledDialogBox(parent, content, 880, 620));
     setDefaultButton(close);
     setInitialFocus(close);
+}
+
+void HelpDialog::keyPressEvent(QKeyEvent *event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const int step = !ctrl ? 0 : event->key() == Qt::Key_Tab ? 1 : event->key() == Qt::Key_Backtab ? -1 : 0;
+    if (step == 0) return DialogFrame::keyPressEvent(event);
+    _tabs->setCurrentIndex((_tabs->currentIndex() + step + _tabs->count()) % _tabs->count());
 }
 
 void openHelpDialog(QWidget *parent) {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class QTabWidget;
+
 namespace tamsel {
 
 struct HelpRow {
@@ -24,6 +26,13 @@ const QList<HelpSection> &helpSections();
 class HelpDialog : public DialogFrame {
 public:
     explicit HelpDialog(QWidget *parent);
+
+protected:
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the tabs wherever the focus is.
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QTabWidget *_tabs;
 };
 
 } // namespace tamsel

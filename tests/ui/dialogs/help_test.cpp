@@ -56,6 +56,13 @@ TEST(HelpDialog, TabsRowsAndAbout) {
             ASSERT_EQ(tabsWidget->count(), 6);
             EXPECT_EQ(tabsWidget->currentIndex(), 0);
             EXPECT_EQ(tabsWidget->tabText(5), "关于");
+            // Ctrl+Tab walks the tabs from wherever the focus is, both ways round.
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+            QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_EQ(tabsWidget->currentIndex(), 1);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Backtab,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(tabsWidget->currentIndex(), 0);
             button(d, "关闭")->click();
         },
         [&] { openHelpDialog(&f.window); });

@@ -1,8 +1,10 @@
 #include "ui/dialogs/settings_dialog.h"
 
 #include "dialog_support.h"
+#include "support/pixels.h"
 #include "ui/dialogs/dialog_parts.h"
 #include "ui/dialogs/open_dialog.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -256,4 +258,32 @@ TEST(SettingsDialog, ZoneEditorAppliesAtOnceAndTheCountFollows) {
         },
         [&] { openSettingsDialog(&f.window, f.controller); });
     EXPECT_EQ(f.controller.project().phaseZones.size(), 5);
+}
+
+TEST(SettingsDialog, TheKeyboardFocusIsSeen) {
+    Fixture f;
+    withModal(
+        [](QDialog *d) {
+            const QRgb accent = tok().accent;
+            const auto showsAccent = [&](QWidget *w) {
+                const QImage image = w->grab().toImage();
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (test::distance(image.pixelColor(x, y), QColor::fromRgb(accent)) < 16) return true;
+                return false;
+            };
+            d->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            OptionCard *ms = card(d, "ms"); // not the unit in force: nothing of it is in accent
+            EXPECT_FALSE(showsAccent(ms));
+            QTest::qWait(0); // the dialog's own first focus is given once it shows
+            ms->setFocus(Qt::TabFocusReason);
+            EXPECT_TRUE(showsAccent(ms));
+            ChoiceChip *step = chip(d, "5°");
+            EXPECT_FALSE(showsAccent(step));
+            step->setFocus(Qt::TabFocusReason);
+            EXPECT_TRUE(showsAccent(step));
+            button(d, "取消")->click();
+        },
+        [&] { openSettingsDialog(&f.window, f.controller); });
 }
