@@ -138,12 +138,6 @@ double _snapZoneAngle(const Project &project, const QList<int> &moving, double x
     return std::clamp(snap.result(400), 0.0, 400.0);
 }
 
-bool _angleNear(double a, double b, double tolerance) {
-    double d = std::fmod(a - b, 360.0);
-    if (d < 0) d += 360;
-    return std::abs(signedTurn(d)) <= tolerance;
-}
-
 std::optional<Action> hitAction(const Project &project, QSizeF size, QPointF p) {
     // Copied out: the layout that found it dies here.
     const auto found = [](const Action *hit) { return hit ? std::optional(*hit) : std::nullopt; };

@@ -38,8 +38,6 @@ double _snapMoveStart(const Project &project, const QString &id, double start, d
 // The same for a zone boundary: 0°, 360°, 400°, action edges, the edges of the
 // zones that do not move with it, else the grid; the result stays within 0…400.
 double _snapZoneAngle(const Project &project, const QList<int> &moving, double x, Snapping snapping);
-// Whether a and b are at most `tolerance` apart around the circle.
-bool _angleNear(double a, double b, double tolerance);
 
 // The action under p in the project's current view.
 std::optional<Action> hitAction(const Project &project, QSizeF size, QPointF p);

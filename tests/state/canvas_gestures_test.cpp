@@ -147,13 +147,6 @@ TEST(Snapping, ZoneBoundariesReach400AndSkipTheZonesThatMove) {
     for (const auto &k : cases) EXPECT_DOUBLE_EQ(_snapZoneAngle(p, k.moving, k.x, five), k.want) << k.x;
 }
 
-TEST(Snapping, AngleNearnessWrapsAroundTheCircle) {
-    EXPECT_TRUE(_angleNear(359, 1, 2));
-    EXPECT_TRUE(_angleNear(1, 359, 2));
-    EXPECT_FALSE(_angleNear(10, 14, 3));
-    EXPECT_TRUE(_angleNear(180, 0, 180));
-}
-
 TEST(ZoneBand, BoundaryAndZoneHitsStayInsideTheBand) {
     const QList<PhaseZone> zones{{.name = "a", .startAngle = 5, .endAngle = 90},
                                  {.name = "b", .startAngle = 90, .endAngle = 180},
