@@ -29,20 +29,22 @@ double onGrid(double x, double step, double upTo) {
 // reach wins, the first one seen on a tie; without one x goes onto the grid.
 class Snap {
 public:
-    Snap(double x, Snapping snapping) : _x(x), _snapping(snapping), _distance(snapping.reach) {}
+    Snap(double x, Snapping snapping) : _x(x), _snapping(snapping), _best(x), _distance(snapping.reach) {}
     void offer(double c) {
         if (const double d = std::abs(c - _x); d < _distance) {
             _best = c;
             _distance = d;
+            _found = true;
         }
     }
-    double result(double upTo) const { return _best.value_or(onGrid(_x, _snapping.step, upTo)); }
+    double result(double upTo) const { return _found ? _best : onGrid(_x, _snapping.step, upTo); }
 
 private:
     double _x;
     Snapping _snapping;
+    double _best;
     double _distance;
-    std::optional<double> _best;
+    bool _found = false;
 };
 
 // Brought into -180…180: the short way round.
