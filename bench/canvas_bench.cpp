@@ -161,7 +161,7 @@ void BM_DragStepController(benchmark::State &state) {
     bool right = false;
     for (auto _ : state) {
         right = !right;
-        drag.update(size, at + QPointF(right ? 12 : 24, 0), {12, 0}, false);
+        drag.update(size, at + QPointF(right ? 12 : 24, 0), {12, 0}, {});
     }
 }
 

@@ -41,6 +41,12 @@ int laneNear(const QList<int> &lanes, double k) {
     return lanes[k > 0 ? (k < double(last) ? qsizetype(k) : last) : 0];
 }
 
+// Like laneNear, but an index past the last lane is a new lane above the highest.
+int dropLaneNear(const QList<int> &lanes, double k) {
+    if (!lanes.isEmpty() && k > double(lanes.size() - 1)) return std::min(lanes.last() + 1, kMaxLayer);
+    return laneNear(lanes, k);
+}
+
 // x mod 360 in [0, 360); tiny negatives would otherwise round up to 360.
 double mod360(double x) {
     double m = std::fmod(x, 360.0);
@@ -132,6 +138,10 @@ double BarLayout::phaseAt(double x) const {
 
 int BarLayout::laneAt(double y) const {
     return laneNear(_lanes, std::round((y - barGeom::rowTop) / _pitch));
+}
+
+int BarLayout::dropLaneAt(double y) const {
+    return dropLaneNear(_lanes, std::round((y - barGeom::rowTop) / _pitch));
 }
 
 QRectF BarLayout::rectFor(const Action &a) const {
@@ -232,6 +242,10 @@ int CircularLayout::laneAtRadius(double r) const {
     return laneNear(_lanes, std::round((r - circularGeom::innerRadius) / _pitch));
 }
 
+int CircularLayout::dropLaneAtRadius(double r) const {
+    return dropLaneNear(_lanes, std::round((r - circularGeom::innerRadius) / _pitch));
+}
+
 const Action *CircularLayout::hitTest(QPointF p) const {
     using namespace circularGeom;
     const QPointF d = p - _center;
@@ -252,6 +266,18 @@ const Action *CircularLayout::hitTest(QPointF p) const {
         }
     }
     return best;
+}
+
+int CircularLayout::_hitZoneAt(QPointF p) const {
+    using namespace circularGeom;
+    const QPointF d = p - _center;
+    if (std::abs(std::hypot(d.x(), d.y()) - zoneRingR()) > zoneRingWidth / 2 + zoneRingSlack) return -1;
+    const double a = angleOf(_center, p);
+    const QList<PhaseZone> &zones = _project.phaseZones;
+    // Topmost first; an empty zone is not drawn on the ring.
+    for (int i = int(zones.size()) - 1; i >= 0; --i)
+        if (zones[i].endAngle > zones[i].startAngle && zoneOver(zones[i], a, 0.001)) return i;
+    return -1;
 }
 
 // ---- Angle functions ----

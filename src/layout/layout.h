@@ -74,6 +74,9 @@ constexpr double routeGap = 24;         // connectors between far-apart lanes ru
 constexpr double tipGap = 4;            // connector tips stop this far outside a ring's edge
 constexpr double hitSlack = 3;          // radial pointer slack beyond half the ring width
 constexpr double hitSlackDeg = 0.5;     // angular slack at both ends of an arc
+constexpr double zoneRingInset = 16;    // the phase-zone ring's centre line inside tickR …
+constexpr double zoneRingWidth = 16;    // … and its stroke width
+constexpr double zoneRingSlack = 3;     // radial pointer slack beyond half the zone ring's width
 } // namespace circularGeom
 
 // Drawing order of the bar view: by layer, then start angle (-0.0 before 0.0,
@@ -112,6 +115,9 @@ public:
     double angleAt(double x) const;   // clamped to 0…360
     double phaseAt(double x) const;   // the same, unclamped: zone boundaries reach past 360°
     int laneAt(double y) const;       // always an existing layer; 0 without lanes
+    // Where a bar dropped at y goes: laneAt(y), or a new lane one above the
+    // highest layer when y is nearer the row after the last one.
+    int dropLaneAt(double y) const;
     QRectF rectFor(const Action &a) const; // cut at 360°, at least minBarWidth wide
     // The part of a bar past 360°, drawn again from 0° in its row; none when
     // the action ends by 360° or the units do not split wrapping actions.
@@ -168,10 +174,16 @@ public:
     double tickR() const { return rMax() + _ringWidth / 2 + circularGeom::tickGap; }
     double th() const { return _ringWidth; }
     int laneAtRadius(double r) const;  // always an existing layer; 0 without lanes
+    // The same, but one above the highest layer outside the outermost ring.
+    int dropLaneAtRadius(double r) const;
     // The action whose ring is nearest p and whose arc covers p's angle, the
     // last in document order (the one drawn on top) on a tie; points into
     // project().actions.
     const Action *hitTest(QPointF p) const;
+    double zoneRingR() const { return tickR() - circularGeom::zoneRingInset; }
+    // The zone drawn on top (the last in the list) of the non-empty ones on
+    // the zone ring at p's angle; -1 when none or p is off the ring.
+    int _hitZoneAt(QPointF p) const;
 
     QSizeF size() const { return _size; }
     const Project &project() const { return _project; }

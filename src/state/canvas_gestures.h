@@ -1,7 +1,9 @@
 #pragma once
 
+#include "layout/layout.h"
 #include "model/models.h"
 
+#include <QList>
 #include <QPointF>
 #include <QSizeF>
 
@@ -15,52 +17,81 @@ class AppController;
 // Every function takes logical points (zoom and pan already taken off) and the
 // canvas size, and builds its layout from the project of that moment.
 
-// A dragged action edge lands on the nearest of 0°, 360°, the 5° grid, another
-// action's edge or a zone edge (in that order, the earlier one winning a tie)
-// when that is nearer than 2.5°; otherwise it stays where it is.
-double _snapActionAngle(const Project &project, const QString &id, double x);
-// The same for a zone boundary: 0°, 360°, 400°, the grid up to 400°, action
-// edges, the other zones' edges; the result stays within 0…400.
-double _snapZoneAngle(const Project &project, int index, double x);
-// Whether a and b are at most `tolerance` apart around the circle.
-bool _angleNear(double a, double b, double tolerance);
+// How a drag snaps: to the nearest multiple of `step` degrees (no grid when 0),
+// and to the edges near it, which attract within `reach` degrees.
+struct Snapping {
+    double step = 0;
+    double reach = 0;
+};
+// With the snap grid on, the grid is the snap angle, or the snap time while
+// Ctrl is held; other edges attract within 6 screen pixels, `degreesPerPixel`
+// being what one screen pixel is worth where the drag happens. Alt snaps to nothing.
+Snapping snappingFor(const Project &project, double degreesPerPixel, Qt::KeyboardModifiers held);
+
+// A dragged action edge lands on the nearest of 0°, 360°, another action's
+// edge or a zone edge within the reach (in that order, the earlier one winning
+// a tie), else on the grid.
+double _snapActionAngle(const Project &project, const QString &id, double x, Snapping snapping);
+// Where a moved action starts: where its start or end meets another action's
+// start or end within the reach, else on the grid.
+double _snapMoveStart(const Project &project, const QString &id, double start, double duration, Snapping snapping);
+// The same for a zone boundary: 0°, 360°, 400°, action edges, the edges of the
+// zones that do not move with it, else the grid; the result stays within 0…400.
+double _snapZoneAngle(const Project &project, const QList<int> &moving, double x, Snapping snapping);
 
 // The action under p in the project's current view.
 std::optional<Action> hitAction(const Project &project, QSizeF size, QPointF p);
 
+// What a drag does: nothing to an action (it pans or moves a zone boundary),
+// move it, drag its end edge, drag its start edge.
+enum class DragMode { none, move, resize, resizeStart };
+
+// What a press at p grabs. Each edge's band is 8 screen pixels (9 on a ring)
+// but never more than a third of the bar or arc, so its middle third always
+// moves; the end edge is tried first. The hover cursor shows the same bands.
+struct Grab {
+    std::optional<Action> action;
+    DragMode mode = DragMode::none;
+};
+Grab grabAt(const Project &project, QSizeF size, QPointF p);
+
 // A press: the action under p becomes the selection, or is toggled in it when
-// Ctrl or Shift is held; a press on nothing clears the selection.
+// Ctrl or Shift is held. A press on nothing leaves the selection, for it may
+// become a pan; tapUp clears it when it is released without dragging.
 void tapDown(AppController &controller, QSizeF size, QPointF p, bool toggleHeld);
+void tapUp(AppController &controller, QSizeF size, QPointF p);
 
 // What a double tap at p asks for.
 struct DoubleTap {
     enum class Kind { renameZone, editAction, addAction } kind;
     int zone = -1;     // renameZone
     QString actionId;  // editAction
-    double angle = 0;  // addAction: the phase under the pointer
+    double angle = 0;  // addAction: the phase under the pointer, on the grid
 };
 DoubleTap doubleTapAt(const Project &project, QSizeF size, QPointF p);
 
-// What a secondary press at p opens a menu for: a zone of the bar view's zone
-// band first, else an action; neither when both are empty.
+// What a secondary press at p opens a menu for: a zone of the zone band (bar
+// view) or zone ring (circular view) first, else an action; neither when both are empty.
 struct MenuTarget {
     int zone = -1;
     std::optional<Action> action;
 };
 MenuTarget menuTargetAt(const Project &project, QSizeF size, QPointF p);
 
-// The bar view shows the resize cursor over a zone boundary and within 6 px of
-// a bar's edge; everywhere else, and in the circular view, the arrow.
-bool resizeCursorAt(const Project &project, QSizeF size, QPointF p);
+// The cursor at p: a resize cursor over a zone boundary (bar view) and over
+// the band a press would grab an edge by, across the bar or along the ring;
+// everywhere else the arrow.
+Qt::CursorShape cursorAt(const Project &project, QSizeF size, QPointF p);
+
+// The zone list with the boundary `edge` at `angle`, and with it `partner`,
+// the neighbour's edge that shared it when the drag began.
+QList<PhaseZone> zonesWithBoundaryAt(const QList<PhaseZone> &zones, ZoneEdge edge, std::optional<ZoneEdge> partner,
+                                     double angle);
 
 // The zone list with a zone inserted after zone i: it starts in the middle of
 // zone i (overlapping it; nothing is shifted), lasts 30° and is named after the
 // new number of zones.
 QList<PhaseZone> zonesWithInsertAfter(const QList<PhaseZone> &zones, int i);
-
-// What a drag does: nothing to an action (it pans or moves a zone boundary),
-// move it, drag its end edge, drag its start edge.
-enum class DragMode { none, move, resize, resizeStart };
 
 // One drag of the primary button, from its start to its end. Each update makes
 // one controller call; the whole drag is one controller gesture, so it is one
@@ -74,8 +105,9 @@ public:
     // becomes the only selection.
     void start(QSizeF size, QPointF p);
     // `screenDelta` is the pointer's movement in screen pixels since the last
-    // event; `shift` moves the action to the ring under the pointer (circular view).
-    void update(QSizeF size, QPointF p, QPointF screenDelta, bool shift);
+    // event; Shift moves the action to the ring under the pointer (circular
+    // view), Ctrl and Alt change the snapping (snappingFor).
+    void update(QSizeF size, QPointF p, QPointF screenDelta, Qt::KeyboardModifiers held);
     void end();
     // Ends the drag with everything as it was at its start.
     void cancel();
@@ -92,9 +124,10 @@ public:
 private:
     void _grab(QSizeF size, QPointF p);
     void _reset();
-    void _updateBar(const QString &id, QSizeF size, QPointF p);
-    void _updateCircular(const QString &id, QSizeF size, QPointF p, bool shift);
-    void _setStartKeepingEnd(const QString &id, double s);
+    void _updateBar(const QString &id, QSizeF size, QPointF p, Qt::KeyboardModifiers held);
+    void _updateCircular(const QString &id, QSizeF size, QPointF p, Qt::KeyboardModifiers held);
+    // Moves the grabbed edge or body `delta` degrees from where it was grabbed.
+    void _drag(const QString &id, double delta, Snapping snapping);
 
     AppController &_controller;
     bool _active = false;
@@ -104,8 +137,11 @@ private:
     double _startAtGrab = 0;
     double _durationAtGrab = 0;
     double _pointerAngleAtGrab = 0;
+    double _pointerAngle = 0; // at the last event, circular view
+    double _turned = 0;       // the pointer's turn since the grab, more than half a turn if it went so far
     int _zoneIndex = -1;
     bool _zoneEdgeIsStart = false;
+    std::optional<ZoneEdge> _zonePartner;
     std::optional<double> _guideAngle;
     std::optional<int> _dropLane;
     bool _dropAllowed = true; // only shown together with a drop lane, so it outlives the drag

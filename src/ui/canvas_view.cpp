@@ -116,15 +116,16 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event) {
         _drag.start(size(), _toLogical(*_pressAt));
         qApp->installEventFilter(this);
     }
-    _drag.update(size(), _toLogical(local), local - _lastPos, event->modifiers() & Qt::ShiftModifier);
+    _drag.update(size(), _toLogical(local), local - _lastPos, event->modifiers());
     _lastPos = local;
     _invalidate(); // the guide and the drop lane may change without a notification
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) return;
-    _pressAt.reset();
+    const std::optional<QPointF> pressAt = std::exchange(_pressAt, std::nullopt);
     if (_drag.active()) _endDrag(false);
+    else if (pressAt) tapUp(_controller, size(), _toLogical(*pressAt)); // a click, not a drag
 }
 
 bool CanvasView::eventFilter(QObject *watched, QEvent *event) {
@@ -173,16 +174,15 @@ void CanvasView::wheelEvent(QWheelEvent *event) {
     event->accept();
 }
 
-void CanvasView::leaveEvent(QEvent *) { _setResizeCursor(false); }
+void CanvasView::leaveEvent(QEvent *) { _setCursorShape(Qt::ArrowCursor); }
 
 void CanvasView::_updateCursor(QPointF local) {
-    _setResizeCursor(resizeCursorAt(_controller.project(), size(), _toLogical(local)));
+    _setCursorShape(cursorAt(_controller.project(), size(), _toLogical(local)));
 }
 
-void CanvasView::_setResizeCursor(bool resize) {
-    if (resize == _resizeCursor) return;
-    _resizeCursor = resize;
-    setCursor(resize ? Qt::SizeHorCursor : Qt::ArrowCursor);
+void CanvasView::_setCursorShape(Qt::CursorShape shape) {
+    if (shape == cursor().shape()) return;
+    setCursor(shape);
 }
 
 } // namespace tamsel

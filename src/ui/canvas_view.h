@@ -57,13 +57,12 @@ private:
     void _endDrag(bool cancel);
     void _onDoubleTapDown(QPointF local);
     void _updateCursor(QPointF local);
-    void _setResizeCursor(bool resize);
+    void _setCursorShape(Qt::CursorShape shape);
 
     AppController &_controller;
     DragSession _drag;
     std::optional<QPointF> _pressAt; // a primary press that has not become a drag yet
     QPointF _lastPos;                // where the pointer was at the previous drag event
-    bool _resizeCursor = false;
     QImage _frame; // the last picture painted, at the device's pixel ratio
     FrameTiles _tiles; // of _frame, to paint only what changed
     QRegion _unshown;         // where _frame is newer than the window's pixels, in the widget's coordinates

@@ -140,7 +140,7 @@ public:
 } // namespace
 
 TEST_F(Canvas, DragsEachEdgeAndTheBodyInBothViews) {
-    // Bar: A1 90°…180°; A2 is 4° (8 px) wide, so a press near both its edges takes the end.
+    // Bar: A1 90°…180°; A2 is 4° (8 px) wide, its edge bands a third of it each.
     // Circular: A1 on the outer ring (214 from the centre, 9 px ≈ 2.4°); A2 is a 3° arc.
     const struct {
         ViewMode mode;
@@ -152,11 +152,13 @@ TEST_F(Canvas, DragsEachEdgeAndTheBodyInBothViews) {
         {ViewMode::bar, "A1", xAt(180) - 3, 40, 90, 110},      // end: 200°
         {ViewMode::bar, "A1", xAt(90) + 3, 40, 110, 70},       // start: 110°, end stays
         {ViewMode::bar, "A1", xAt(135), 40, 110, 90},          // body
-        {ViewMode::bar, "A2", xAt(200) + 3, 41, 200, 25},      // the narrow bar's end: 224.5° → 225°
+        {ViewMode::bar, "A2", xAt(200) + 7, 41, 200, 25},      // the narrow bar's end: 224.5° → 225°
+        {ViewMode::bar, "A2", xAt(202), 41, 221, 4},           // its middle moves it
         {ViewMode::circular, "A1", 159, 20, 100, 80},          // end
         {ViewMode::circular, "A1", 101, 20, 120, 40},          // start
         {ViewMode::circular, "A1", 130, 20, 120, 60},          // body
-        {ViewMode::circular, "A2", 201.5, 10, 198, 5},         // the short arc's start, held 5° before its end
+        {ViewMode::circular, "A2", 200.2, 10, 198, 5},         // the short arc's start, held 5° before its end
+        {ViewMode::circular, "A2", 201.5, 10, 210, 3},         // its middle moves it
     };
     for (const auto &k : cases) {
         if (k.mode == ViewMode::bar) {
@@ -211,13 +213,17 @@ TEST_F(Canvas, ShiftDragMovesToTheRingUnderThePointer) {
     EXPECT_EQ(c.status(), "轨道 L3 在该时间段已有动作，无法放入");
 }
 
-TEST_F(Canvas, EdgeSnapsToANeighbourOnlyWhenNearerThanTheGrid) {
-    // A1 ends at 90°; A2, in another lane, ends at 92°.
+TEST_F(Canvas, EdgeSnapsToANeighbourWithinSixPixelsAndAltSnapsToNothing) {
+    // A1 ends at 90°; A2, in another lane, ends at 92°; 6 pixels are 3° here, the grid is 1°.
     const struct {
         bool neighbour;
         int dx;
+        Qt::KeyboardModifiers held;
         double end;
-    } cases[] = {{true, 6, 92}, {true, 2, 90}, {false, 5, 92.5}, {true, 5, 92}};
+    } cases[] = {
+        {true, 6, {}, 92},  {true, 2, {}, 92}, {true, 13, {}, 97}, {false, 5, {}, 93},
+        {true, 6, Qt::AltModifier, 93}, {false, 5, Qt::AltModifier, 92.5},
+    };
     for (const auto &k : cases) {
         if (k.neighbour)
             load({{"A1", 40, 50, 0}, {"A2", 60, 32, 1}});
@@ -225,9 +231,9 @@ TEST_F(Canvas, EdgeSnapsToANeighbourOnlyWhenNearerThanTheGrid) {
             load({{"A1", 40, 50, 0}});
         const QPoint from = at({xAt(90) - 2, bar().yForLane(0) + 11});
         QTest::mousePress(&view, Qt::LeftButton, {}, from);
-        move(from + QPoint(k.dx, 12)); // down past the drag distance; an edge drag ignores it
-        EXPECT_EQ(view.paintInput().guideAngle, k.end) << k.dx;
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, from + QPoint(k.dx, 12));
+        move(from + QPoint(k.dx, 12), k.held); // down past the drag distance; an edge drag ignores it
+        EXPECT_EQ(view.paintInput().guideAngle, k.end) << k.dx << " " << int(k.held);
+        QTest::mouseRelease(&view, Qt::LeftButton, k.held, from + QPoint(k.dx, 12));
     }
 }
 
@@ -252,9 +258,9 @@ TEST_F(Canvas, ZoneBoundaryDragsPastTheCycleEndUpTo400) {
     load({{"A1", 10, 20, 0}}, defaultPhaseZones());
     const QPoint from = at({xAt(360) - 2, 110});
     QTest::mousePress(&view, Qt::LeftButton, {}, from);
-    move(at({xAt(386.5), 110}));
-    EXPECT_DOUBLE_EQ(c.project().phaseZones[3].endAngle, 385);
-    EXPECT_EQ(view.paintInput().guideAngle, 385);
+    move(at({xAt(386.5), 110})); // onto the 1° grid
+    EXPECT_DOUBLE_EQ(c.project().phaseZones[3].endAngle, 387);
+    EXPECT_EQ(view.paintInput().guideAngle, 387);
     move(at({xAt(420), 110})); // beyond the widget: the drag holds the pointer
     EXPECT_DOUBLE_EQ(c.project().phaseZones[3].endAngle, 400);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, at({xAt(420), 110}));
@@ -451,14 +457,32 @@ TEST_F(Canvas, ZoneMenusActOnTheZoneDrawnOnTop) {
     EXPECT_EQ(c.project().phaseZones[3].name, "分区 4");
 }
 
-TEST_F(Canvas, CursorShowsResizeNearEdgesInTheBarViewOnly) {
+TEST_F(Canvas, CursorShowsTheGrabBandsInBothViews) {
     load({{"A1", 90, 90, 0}});
     const double y = bar().yForLane(0) + 11;
-    move(at({xAt(180) + 3, y}), {}, Qt::NoButton);
-    EXPECT_EQ(view.cursor().shape(), Qt::SizeHorCursor);
-    move(at({xAt(135), y}), {}, Qt::NoButton);
-    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+    const struct {
+        QPointF p;
+        Qt::CursorShape want;
+    } bars[] = {{{xAt(180) + 3, y}, Qt::SizeHorCursor}, {{xAt(90) + 7, y}, Qt::SizeHorCursor}, {{xAt(135), y}, Qt::ArrowCursor}};
+    for (const auto &k : bars) {
+        move(at(k.p), {}, Qt::NoButton);
+        EXPECT_EQ(view.cursor().shape(), k.want) << k.p.x();
+    }
     c.setViewMode(ViewMode::circular);
-    move(at({xAt(180) + 3, y}), {}, Qt::NoButton);
+    const CircularLayout l = ring();
+    move(at(polar(l.center(), l.radiusFor(0), 90.5)), {}, Qt::NoButton);
+    EXPECT_EQ(view.cursor().shape(), Qt::SizeVerCursor);
+    move(at(polar(l.center(), l.radiusFor(0), 135)), {}, Qt::NoButton);
     EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(Canvas, APanKeepsTheSelectionAndAClickOnNothingClearsIt) {
+    load({{"A1", 90, 30, 0}, {"A2", 200, 30, 1}});
+    c.select("A1");
+    c.select("A2", true);
+    drag({600, 600}, {{615, 600}, {640, 600}});
+    EXPECT_EQ(c.project().viewState.panX, 40);
+    EXPECT_EQ(c.project().viewState.selectedIds, QStringList({"A1", "A2"}));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, {600, 600});
+    EXPECT_TRUE(c.project().viewState.selectedIds.isEmpty());
 }

@@ -303,6 +303,9 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
         _toggles << chip;
         toggleRow->addWidget(chip);
     }
+    // What the two snap steps are for, which the chips alone do not tell.
+    toggleRow->addSpacing(12);
+    toggleRow->addWidget(styledLabel(QStringLiteral("拖动按角度吸附，按住 Ctrl 按时间吸附，按住 Alt 不吸附"), 10, t.faint));
     toggleRow->addStretch();
     body->addLayout(toggleRow);
 
