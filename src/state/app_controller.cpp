@@ -17,7 +17,6 @@ constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 4.0;
 constexpr double kMaxFitBarZoom = 1.0;
 constexpr double kMinDuration = 5;
-constexpr double kMaxZoneAngle = 400;
 
 // Limits v to lo…hi; when a range is empty (an action longer than the cycle,
 // read from a file) the lower bound wins instead of failing.
@@ -246,6 +245,14 @@ void AppController::updateAction(const QString &id, const std::function<Action(c
     _mutate(_project.copyWith({.actions = actions}), status);
 }
 
+QString AppController::_movedStatus(const QString &id, double start) {
+    return QStringLiteral("移动 %1 → %2").arg(id, shortDegrees(start));
+}
+
+QString AppController::_stretchedStatus(const QString &id, double duration) {
+    return QStringLiteral("时长 %1 → %2").arg(id, shortDegrees(duration));
+}
+
 void AppController::setActionStart(const QString &id, double angle) {
     const Action *a = _project.actionById(id);
     if (!a) return;
@@ -253,7 +260,7 @@ void AppController::setActionStart(const QString &id, double angle) {
     const double room = 360 - a->durationAngle;
     const double s = limit(snapped(limit(angle, 0, room), _project.cycle.snapDeg), 0, room);
     updateAction(id, [&](const Action &x) { return x.copyWith({.startAngle = s}); },
-                 QStringLiteral("移动 %1 → %2").arg(id, shortDegrees(s)));
+                 _movedStatus(id, s));
 }
 
 void AppController::setActionDuration(const QString &id, double angle) {
@@ -264,7 +271,7 @@ void AppController::setActionDuration(const QString &id, double angle) {
     // Ends at the cycle end; a start at or past 360° (only from a file) keeps its duration.
     if (a->startAngle < 360 && a->startAngle + d > 360) d = 360 - a->startAngle;
     updateAction(id, [&](const Action &x) { return x.copyWith({.durationAngle = d}); },
-                 QStringLiteral("时长 %1 → %2").arg(id, shortDegrees(d)));
+                 _stretchedStatus(id, d));
 }
 
 bool AppController::canPlaceInLane(const QString &id, int lane) const {
@@ -339,14 +346,6 @@ void AppController::setPhaseZones(const QList<PhaseZone> &zones, const QString &
         return refuse(QStringLiteral("至少保留一个分区；不需要时可在「显示选项」中关闭「相位分区标注」"));
     }
     _mutate(_project.copyWith({.phaseZones = zones}), status);
-}
-
-void AppController::movePhaseZoneBoundary(int index, bool isStart, double angle) {
-    if (index < 0 || index >= _project.phaseZones.size()) return;
-    QList<PhaseZone> zones = _project.phaseZones;
-    const double a = limit(angle, 0, kMaxZoneAngle);
-    zones[index] = isStart ? zones[index].copyWith({.startAngle = a}) : zones[index].copyWith({.endAngle = a});
-    setPhaseZones(zones, QStringLiteral("调整相位分区"));
 }
 
 void AppController::setUnits(const UnitSettings &units, const std::optional<QString> &status) {

@@ -88,6 +88,9 @@ public:
     void updateAction(const QString &id, const std::function<Action(const Action &)> &change,
                       const std::optional<QString> &status = std::nullopt);
     void setActionStart(const QString &id, double angle);
+    // What a move or a stretch of an action says it did.
+    static QString _movedStatus(const QString &id, double start);
+    static QString _stretchedStatus(const QString &id, double duration);
     void setActionDuration(const QString &id, double angle);
     bool canPlaceInLane(const QString &id, int lane) const;
     void moveActionLane(const QString &id, int lane);
@@ -95,7 +98,6 @@ public:
     void removeDependency(const QString &fromId, const QString &toId);
     void setStations(const QList<Station> &stations, const QString &status);
     void setPhaseZones(const QList<PhaseZone> &zones, const QString &status);
-    void movePhaseZoneBoundary(int index, bool isStart, double angle);
     void setUnits(const UnitSettings &units, const std::optional<QString> &status = std::nullopt);
     void setProjectName(const QString &name);
     void setCycleDuration(double ms);

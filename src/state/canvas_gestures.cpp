@@ -328,7 +328,8 @@ void DragSession::_drag(const QString &id, double delta, Snapping snapping) {
         const double e =
             std::min(std::max(_snapActionAngle(project, id, end + delta, snapping), _startAtGrab + minEdgeGap), 360.0);
         _guideAngle = e;
-        _controller.updateAction(id, [&](const Action &x) { return x.copyWith({.durationAngle = e - _startAtGrab}); });
+        _controller.updateAction(id, [&](const Action &x) { return x.copyWith({.durationAngle = e - _startAtGrab}); },
+                                 AppController::_stretchedStatus(id, e - _startAtGrab));
         return;
     }
     case DragMode::resizeStart: {
@@ -344,7 +345,8 @@ void DragSession::_drag(const QString &id, double delta, Snapping snapping) {
         // Snapping may carry the start past either end of the cycle, so it is limited after.
         const double room = std::max(360 - _durationAtGrab, 0.0);
         const double s = std::clamp(_snapMoveStart(project, id, _startAtGrab + delta, _durationAtGrab, snapping), 0.0, room);
-        _controller.updateAction(id, [&](const Action &x) { return x.copyWith({.startAngle = s}); });
+        _controller.updateAction(id, [&](const Action &x) { return x.copyWith({.startAngle = s}); },
+                                 AppController::_movedStatus(id, s));
         return;
     }
     case DragMode::none:

@@ -29,6 +29,12 @@ protected:
         c.loadProject(Project::demo().copyWith({.actions = list}));
     }
     const Action &action(const char *id) { return *c.project().actionById(QString::fromUtf8(id)); }
+    // The zones with the first one ending at `angle`.
+    QList<PhaseZone> zonesEnding(double angle) {
+        QList<PhaseZone> zones = c.project().phaseZones;
+        zones[0] = zones[0].copyWith({.endAngle = angle});
+        return zones;
+    }
 
     test::TempStorage _data;
     Storage &_storage = _data.storage;
@@ -122,8 +128,8 @@ TEST_F(Controller, AGestureIsOneUndoStepHoweverManyEditsItMakes) {
     // A zone boundary dragged is one step too.
     const double end = c.project().phaseZones[0].endAngle;
     c.beginGesture();
-    c.movePhaseZoneBoundary(0, false, 100);
-    c.movePhaseZoneBoundary(0, false, 120);
+    c.setPhaseZones(zonesEnding(100), "调整相位分区");
+    c.setPhaseZones(zonesEnding(120), "调整相位分区");
     c.endGesture();
     EXPECT_EQ(c.project().phaseZones[0].endAngle, 120);
     c.undo();
@@ -140,7 +146,7 @@ TEST_F(Controller, CancellingAGesturePutsBackItsStart) {
     c.beginGesture();
     c.setActionDuration("A1", 200);
     c.moveActionLane("A1", 5);
-    c.movePhaseZoneBoundary(1, true, 120);
+    c.setPhaseZones(zonesEnding(120), "调整相位分区");
     c.panBy(30, 0);
     QSignalSpy spy(&c, &AppController::changed);
     c.cancelGesture();
@@ -320,14 +326,10 @@ TEST_F(Controller, EveryDocumentChangeIsAStepButTheViewIsNot) {
     c.setUnits(c.project().units.copyWith({.timeUnit = TimeUnit::ms}));
     EXPECT_EQ(c.status(), "单位设置已更新");
     c.setProjectName("线体");
-    c.movePhaseZoneBoundary(0, false, 999);
-    EXPECT_EQ(c.project().phaseZones[0].endAngle, 400);
+    c.setPhaseZones(zonesEnding(400), "调整相位分区");
     EXPECT_EQ(c.status(), "调整相位分区");
     c.setStations({{.id = "ST1", .name = "上料"}}, "工位已更新");
     c.setCycleDuration(2000);
-    QSignalSpy spy(&c, &AppController::changed);
-    c.movePhaseZoneBoundary(7, true, 10);
-    EXPECT_EQ(spy.count(), 0);
     c.setViewMode(ViewMode::circular);
     c.zoomAt({100, 100}, 1.08);
     const ViewState view = c.project().viewState;

@@ -362,6 +362,7 @@ TEST_F(Gestures, BarBodyDragMovesInTimeUntilClearlyVertical) {
     drag(grab, grab + QPointF(20, 10));
     EXPECT_DOUBLE_EQ(action("A1").startAngle, 97);
     EXPECT_EQ(action("A1").layer, 0);
+    EXPECT_EQ(c.status(), "移动 A1 → 97°"); // a drag says where it went
     s.end();
     drag(grab, grab + QPointF(0, 12)); // not more than 12 down: still a move in time
     EXPECT_EQ(action("A1").layer, 0);
