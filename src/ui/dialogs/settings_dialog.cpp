@@ -48,6 +48,21 @@ std::optional<double> SettingsForm::cycleMs() const {
     return ms;
 }
 
+void SettingsForm::setRate(const QString &text) {
+    const auto perMinute = parseNumber(text);
+    if (!perMinute || !(*perMinute > 0)) return;
+    const double ms = 60000 / *perMinute;
+    cycleText = cycleFieldText(units.timeUnit, ms);
+    written = Written{cycleText, ms};
+}
+
+QString rateText(double ms) {
+    QString text = fixed(60000 / ms, 2);
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u'.')) text.chop(1);
+    return text;
+}
+
 void SettingsForm::apply(AppController &controller) const {
     const auto ms = cycleMs();
     // One apply is one undo step, however many settings it changes.
@@ -136,6 +151,7 @@ QHBoxLayout *row(int spacing = 10) {
 SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
     : DialogFrame(parent, QStringLiteral("工艺参数")), _controller(controller),
       _form(SettingsForm::of(controller.project())), _name(textField(_form.name)), _cycle(textField(_form.cycleText)),
+      _rate(textField(rateText(controller.project().cycle.durationMs))),
       _cycleLabel(caption({})), _cycleCheck(styledLabel(cycleRangeText(), 11, tok().danger)),
       _example(styledLabel({}, 11, tok().accent, 500)), _table(new ConversionTable),
       _zones(dialogButton({}, ButtonKind::text)) {
@@ -237,6 +253,17 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
     connect(_cycle, &QLineEdit::textChanged, this, [this](const QString &text) {
         _form.cycleText = text;
         _showCycleCheck();
+        if (const auto ms = _form.cycleMs(); ms && !_rate->hasFocus()) {
+            const QSignalBlocker blocker(_rate);
+            _rate->setText(rateText(*ms));
+        }
+    });
+    // Either may be typed: the rate sets the cycle, the cycle shows its rate.
+    _rate->setObjectName(QStringLiteral("rate"));
+    _rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(_rate, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _form.setRate(text);
+        _refresh();
     });
     auto *cycleBox = new QVBoxLayout;
     cycleBox->setSpacing(5);
@@ -249,6 +276,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, AppController &controller)
     _cycleCheck->setSizePolicy(keepRoom);
     cycleBox->addWidget(_cycleCheck);
     cycleRow->addLayout(cycleBox, 1);
+    cycleRow->addWidget(labelled(QStringLiteral("节拍（次/分）"), _rate), 1, Qt::AlignTop);
     const auto readOnly = [](const QString &text) {
         QLineEdit *field = textField(text);
         field->setReadOnly(true);

@@ -37,6 +37,8 @@ struct SettingsForm {
     std::optional<double> typedMs() const;
     // The typed duration when the controller takes it as a cycle.
     std::optional<double> cycleMs() const;
+    // A typed rate in cycles per minute sets the cycle, written in the unit chosen now.
+    void setRate(const QString &text);
     // Units, then cycle, then name when it changed: each leaves its status in
     // turn. A refused cycle keeps the current one and has the last word.
     void apply(AppController &controller) const;
@@ -47,6 +49,8 @@ QString cycleRangeText();
 
 // The cycle as its field first shows it: whole milliseconds, else three decimals.
 QString cycleFieldText(TimeUnit unit, double ms);
+// Cycles per minute as the rate field shows them: "40", "16.67".
+QString rateText(double ms);
 // A snapping step in seconds as its chip reads: "1 s" from one second on, else "100 ms".
 QString snapTimeLabel(double seconds);
 
@@ -64,6 +68,7 @@ private:
     SettingsForm _form;
     QLineEdit *_name;
     QLineEdit *_cycle;
+    QLineEdit *_rate;
     QLabel *_cycleLabel;
     QLabel *_cycleCheck;
     QList<OptionCard *> _timeCards;

@@ -287,3 +287,20 @@ TEST(SettingsDialog, TheKeyboardFocusIsSeen) {
         },
         [&] { openSettingsDialog(&f.window, f.controller); });
 }
+
+TEST(SettingsDialog, TheRateAndTheCycleTypeEachOther) {
+    Fixture f;
+    withModal(
+        [](QDialog *d) {
+            EXPECT_EQ(field(d, "rate")->text(), "16.67"); // 3.6 s
+            retype(field(d, "rate"), "40");
+            EXPECT_EQ(field(d, "cycle")->text(), "1.500");
+            retype(field(d, "cycle"), "2");
+            EXPECT_EQ(field(d, "rate")->text(), "30");
+            retype(field(d, "rate"), "7"); // 8571.43 ms: kept whole, not as the three decimals shown
+            EXPECT_EQ(field(d, "cycle")->text(), "8.571");
+            button(d, "应用")->click();
+        },
+        [&] { openSettingsDialog(&f.window, f.controller); });
+    EXPECT_DOUBLE_EQ(f.controller.project().cycle.durationMs, 60000.0 / 7);
+}
