@@ -1,7 +1,7 @@
 #include "ui/tamsel_app.h"
 
 #include "ui/app_shell.h"
-#include "ui/dialogs.h"
+#include "ui/dialogs/message.h"
 #include "ui/theme.h"
 
 #include <QCloseEvent>

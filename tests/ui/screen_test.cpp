@@ -8,7 +8,7 @@
 #include "support/temp_storage.h"
 #include "ui/ai_generation.h"
 #include "ui/app_shell.h"
-#include "ui/dialogs.h"
+#include "ui/dialogs/message.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/tamsel_app.h"
 #include "ui/toolbar.h"
