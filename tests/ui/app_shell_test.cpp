@@ -3,10 +3,13 @@
 #include "export/svg_writer.h"
 #include "persistence/storage.h"
 #include "state/app_controller.h"
+#include "ui/actions.h"
 #include "ui/app_shell.h"
 #include "ui/canvas_view.h"
+#include "ui/file_commands.h"
 #include "ui/toolbar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -302,6 +305,23 @@ TEST_F(Shell, EachShortcutNeedsExactlyItsModifiers) {
     EXPECT_EQ(c.project().actionById(QStringLiteral("A1")), nullptr) << "Delete removed the selected action";
 }
 
+TEST_F(Shell, KeysAndTheirToolbarButtonsTriggerOneSharedAction) {
+    for (int i = 0; i < 3; ++i) c.setActionStart(QStringLiteral("A2"), 100 + i);
+    c.undo();
+    const Actions &a = shell.actions();
+    const struct {
+        QAction *action;
+        Qt::Key key;
+        const char *tip;
+    } cases[] = {{a.undo, Qt::Key_Z, "撤销 Ctrl+Z"}, {a.redo, Qt::Key_Y, "重做 Ctrl+Y"}};
+    for (const auto &[action, k, tip] : cases) {
+        QSignalSpy triggered(action, &QAction::triggered);
+        key(k, Qt::ControlModifier);
+        click(toolbarButton(QString::fromUtf8(tip)));
+        EXPECT_EQ(triggered.count(), 2) << tip;
+    }
+}
+
 TEST_F(Shell, DeleteWithNothingSelectedDoesNothing) {
     c.select(std::nullopt);
     c.setStatus(QStringLiteral("x"));
@@ -444,7 +464,7 @@ TEST_F(Shell, SaveAsReportsOnlyTheFileNameAndLaterSavesGoSilentlyToThatFile) {
     // Save As over the existing file keeps it as the backup and says so.
     c.setActionStart(QStringLiteral("A1"), 24);
     Dialogs dialogs({{saveTitle, typeName(QStringLiteral("plan"))}});
-    shell._saveAs();
+    shell.fileCommands().saveAs();
     EXPECT_EQ(c.status(), QStringLiteral("已保存 plan.tamsel.json（含 .bak 备份）"));
 }
 
@@ -455,7 +475,7 @@ TEST_F(Shell, FailedSavesShowTheErrorAndKeepPathAndDirtyFlag) {
     QString text;
     {
         Dialogs dialogs({{saveTitle, typeName(QStringLiteral("taken"))}, {failed, readAndClose(text)}});
-        shell._saveAs();
+        shell.fileCommands().saveAs();
         ASSERT_EQ(dialogs.seen(saveTitle), 1);
         EXPECT_EQ(dialogs.seen(failed), 1);
     }
@@ -646,7 +666,7 @@ TEST_F(Shell, ExportsWriteBesideTheChosenNameAndNeverOverTheChosenFile) {
         EXPECT_EQ(readFile(svgPath), SvgWriter(c.project(), Tokens::dark(), ViewMode::circular).build().toUtf8())
             << svg;
 
-        shell._exportPng();
+        shell.fileCommands().exportPng();
         EXPECT_EQ(c.status(), QStringLiteral("已导出 ") + home(QString::fromUtf8(png)));
         EXPECT_FALSE(QImage(home(QString::fromUtf8(png))).isNull()) << png;
         EXPECT_EQ(dialogs.seen(saveTitle), 2) << typed;
@@ -699,7 +719,7 @@ TEST_F(Shell, PngIsTheCanvasRegionAtTwiceItsSizeWithoutRails) {
     ASSERT_TRUE(rail(Side::left)->isVisible());
 
     Dialogs dialogs({{saveTitle, typeName(QStringLiteral("shot"))}});
-    shell._exportPng();
+    shell.fileCommands().exportPng();
     ASSERT_EQ(dialogs.seen(saveTitle), 1);
     const QImage png(home(QStringLiteral("shot.tamsel.png")));
     EXPECT_EQ(png.size(), QSize(1800, 1200));
@@ -716,7 +736,7 @@ TEST_F(Shell, ExportFailureShowsTheErrorAndLeavesTheStatus) {
     c.setStatus(QStringLiteral("x"));
     QString text;
     Dialogs dialogs({{saveTitle, typeName(QStringLiteral("plan"))}, {failed, readAndClose(text)}});
-    shell._exportSvg();
+    shell.fileCommands().exportSvg();
     ASSERT_EQ(dialogs.seen(saveTitle), 1);
     EXPECT_EQ(dialogs.seen(failed), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("plan.tamsel.svg"))) << text.toStdString();
@@ -728,8 +748,8 @@ TEST_F(Shell, CancelledBrowserEndsCommandsSilently) {
     c.setStatus(QStringLiteral("x"));
     const auto cancel = [](QWidget *browser) { qobject_cast<QDialog *>(browser)->reject(); };
     Dialogs dialogs({{openTitle, cancel}, {saveTitle, cancel}});
-    for (auto command : {&AppShell::_open, &AppShell::_saveAs, &AppShell::_exportSvg, &AppShell::_exportPng})
-        (shell.*command)();
+    for (auto command : {&FileCommands::open, &FileCommands::saveAs, &FileCommands::exportSvg, &FileCommands::exportPng})
+        (shell.fileCommands().*command)();
     EXPECT_EQ(dialogs.seen(openTitle), 1);
     EXPECT_EQ(dialogs.seen(saveTitle), 3);
     EXPECT_TRUE(dialogs.unexpected().isEmpty());

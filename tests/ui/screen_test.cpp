@@ -10,6 +10,7 @@
 #include "ui/app_shell.h"
 #include "ui/dialogs/message.h"
 #include "ui/dialogs/open_dialog.h"
+#include "ui/file_commands.h"
 #include "ui/tamsel_app.h"
 #include "ui/toolbar.h"
 
@@ -128,13 +129,13 @@ TEST_F(Screen, ShowsTheChartThatCommandsAndDialogsLeave) {
                      name->setText(QStringLiteral("other"));
                      QTest::keyClick(name, Qt::Key_Return);
                  },
-                 [&] { app->shell()._open(); });
+                 [&] { app->shell().fileCommands().open(); });
              EXPECT_EQ(controller().path(), other);
          }},
         {"new after the question",
          [&] {
              controller().addAction(200);
-             withModal(press("继续"), [&] { app->shell()._newProject(); });
+             withModal(press("继续"), [&] { app->shell().fileCommands().newProject(); });
          }},
         {"view switch",
          [&] {
