@@ -166,19 +166,10 @@ TEST_F(Screen, ShowsTheRecoveredChart) {
     snapshot = snapshot.copyWith({.viewState = snapshot.viewState.copyWith({.mode = ViewMode::circular})});
     data.storage.writeAutosave(snapshot, false, std::nullopt);
     // The offer comes up once the first frame is on screen.
-    bool asked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            poll.stop();
-            asked = true;
-            press("恢复自动快照")(d);
-        }
-    });
-    poll.start(5);
+    test::Modals modals({[](QWidget *d) { press("恢复自动快照")(qobject_cast<QDialog *>(d)); }});
     start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller().project().name == "snapshot"; }, 5000));
-    EXPECT_TRUE(asked);
+    EXPECT_EQ(modals.answered(), 1);
     expectCurrent("recovery");
 }
 
