@@ -1,7 +1,7 @@
 #include "ui/ai_generation.h"
 
 #include "state/app_controller.h"
-#include "ui/dialogs.h"
+#include "ui/dialogs/message.h"
 
 #include <QWidget>
 

@@ -1,18 +1,11 @@
 #include "ui/app_shell.h"
 
-#include "export/cam_table.h"
-#include "export/csv.h"
-#include "export/pdf.h"
-#include "export/export_path.h"
-#include "export/svg_writer.h"
-#include "persistence/error_text.h"
-#include "persistence/read_project.h"
-#include "persistence/safe_write.h"
 #include "state/app_controller.h"
+#include "ui/actions.h"
 #include "ui/ai_generation.h"
 #include "ui/canvas_view.h"
-#include "ui/dialogs.h"
 #include "ui/dialogs/open_dialog.h"
+#include "ui/file_commands.h"
 #include "ui/overlays/canvas_overlays.h"
 #include "ui/panels/left_panel.h"
 #include "ui/panels/right_panel.h"
@@ -20,12 +13,10 @@
 #include "ui/theme.h"
 #include "ui/toolbar.h"
 
-#include <QBuffer>
+#include <QAction>
 #include <QHBoxLayout>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tamsel {
@@ -46,13 +37,15 @@ protected:
 
 } // namespace
 
-AppShell::AppShell(AppController &controller, QWidget *parent) : QWidget(parent), _controller(controller) {
+AppShell::AppShell(AppController &controller, QWidget *parent)
+    : QWidget(parent), _controller(controller), _actions(new Actions(this)) {
     followTheme(&_controller);
     // Clicks on parts that take no focus bring the keyboard back here, where the shortcuts live.
     setFocusPolicy(Qt::ClickFocus);
 
-    _toolbar = new Toolbar(_controller, this);
+    _toolbar = new Toolbar(_controller, *_actions, this);
     _canvasRegion = new CanvasRegion(this);
+    _files = new FileCommands(_controller, this, _canvasRegion);
     _canvas = new CanvasView(_controller, _canvasRegion);
     _panels = new SidePanels(_canvasRegion, this);
     // The cards keep clear of a panel's rail over the canvas.
@@ -79,26 +72,45 @@ AppShell::AppShell(AppController &controller, QWidget *parent) : QWidget(parent)
     _panels->panel(Side::right)->setBody(_rightPanel);
     connect(_panels, &SidePanels::rearranged, this, &AppShell::_refreshPin);
 
-    connect(_toolbar, &Toolbar::newProject, this, &AppShell::_newProject);
-    connect(_toolbar, &Toolbar::open, this, &AppShell::_open);
-    connect(_toolbar, &Toolbar::save, this, &AppShell::_save);
-    connect(_toolbar, &Toolbar::exportSvg, this, &AppShell::_exportSvg);
-    connect(_toolbar, &Toolbar::exportPng, this, &AppShell::_exportPng);
-    connect(_toolbar, &Toolbar::exportMore, this, &AppShell::_exportMore);
+    _connectActions();
+    connect(&_controller, &AppController::changed, this, &AppShell::_onChange);
+    _onChange();
+}
+
+void AppShell::_connectActions() {
+    const auto on = [this](QAction *action, auto &&run) { connect(action, &QAction::triggered, this, run); };
+    on(_actions->newProject, [this] { _files->newProject(); });
+    on(_actions->open, [this] { _files->open(); });
+    on(_actions->save, [this] { _files->save(); });
+    on(_actions->undo, [this] { _controller.undo(); });
+    on(_actions->redo, [this] { _controller.redo(); });
+    on(_actions->deleteSelected, [this] {
+        if (const Action *a = _controller.selected()) _controller.deleteAction(a->id);
+    });
+    on(_actions->help, [this] { openHelpDialog(this); });
+    on(_actions->settings, [this] { openSettingsDialog(this, _controller); });
+    on(_actions->toggleTheme, [this] { _controller.toggleTheme(); });
     // The request belongs to the window, so it outlives the dialog that starts it.
     auto *generation = new AiGeneration(_controller, this);
-    connect(_toolbar, &Toolbar::aiGenerate, this, [this, generation] { openAiGenerateDialog(this, *generation); });
-    connect(_toolbar, &Toolbar::help, this, [this] { openHelpDialog(this); });
-    connect(_toolbar, &Toolbar::toggleLeft, this, [this] { _panels->apply(Side::left, &PanelFlags::togglePressed); });
-    connect(_toolbar, &Toolbar::toggleRight, this,
-            [this] { _panels->apply(Side::right, &PanelFlags::togglePressed); });
-
-    connect(&_controller, &AppController::changed, this, &AppShell::_onChange);
+    on(_actions->aiGenerate, [this, generation] { openAiGenerateDialog(this, *generation); });
+    on(_actions->exportSvg, [this] { _files->exportSvg(); });
+    on(_actions->exportPng, [this] { _files->exportPng(); });
+    on(_actions->exportPdf, [this] { _files->exportPdf(); });
+    on(_actions->exportCamSt, [this] { _files->exportCamSt(); });
+    on(_actions->exportCamCsv, [this] { _files->exportCamCsv(); });
+    on(_actions->exportActionCsv, [this] { _files->exportActionCsv(); });
+    on(_actions->zoomOut, [this] { _controller.zoomBy(0.9); });
+    on(_actions->zoomIn, [this] { _controller.zoomBy(1.1); });
+    on(_actions->fitView, [this] { _controller.fitView(); });
+    on(_actions->toggleLeft, [this] { _panels->apply(Side::left, &PanelFlags::togglePressed); });
+    on(_actions->toggleRight, [this] { _panels->apply(Side::right, &PanelFlags::togglePressed); });
 }
 
 AppShell::~AppShell() { followTheme(nullptr); }
 
 void AppShell::_onChange() {
+    _actions->undo->setEnabled(_controller.canUndo());
+    _actions->redo->setEnabled(_controller.canRedo());
     _toolbar->refresh();
     _leftPanel->refresh();
     _rightPanel->refresh();
@@ -148,154 +160,8 @@ void AppShell::showEvent(QShowEvent *e) {
 }
 
 void AppShell::keyPressEvent(QKeyEvent *e) {
-    // Bindings match their modifiers exactly: Ctrl+Shift+Z is not Ctrl+Z, Ctrl+F3 is not F3.
-    const auto modifiers =
-        e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-    const QKeyCombination pressed(modifiers, Qt::Key(e->key()));
-    const std::pair<QKeyCombination, std::function<void()>> bindings[] = {
-        {Qt::CTRL | Qt::Key_Z, [this] { _controller.undo(); }},
-        {Qt::CTRL | Qt::Key_Y, [this] { _controller.redo(); }},
-        {Qt::CTRL | Qt::Key_S, [this] { _save(); }},
-        {Qt::CTRL | Qt::Key_O, [this] { _open(); }},
-        {Qt::CTRL | Qt::Key_N, [this] { _newProject(); }},
-        {QKeyCombination(Qt::Key_Delete),
-         [this] {
-             if (const Action *a = _controller.selected()) _controller.deleteAction(a->id);
-         }},
-        {QKeyCombination(Qt::Key_F1), [this] { openHelpDialog(this); }},
-        {QKeyCombination(Qt::Key_F2), [this] { openSettingsDialog(this, _controller); }},
-        {QKeyCombination(Qt::Key_F3), [this] { _controller.toggleTheme(); }},
-    };
-    for (const auto &[keys, run] : bindings) {
-        if (keys != pressed) continue;
-        run();
-        return;
-    }
+    if (QAction *action = _actions->forKey(e)) return action->trigger();
     QWidget::keyPressEvent(e);
-}
-
-// ---- file commands -----------------------------------------------------------------
-// Each modal step runs a nested event loop, during which the window may close or the
-// shell go away; afterwards nothing is shown or reported unless it is still on screen.
-
-bool AppShell::confirmDiscard() {
-    if (!_controller.dirty()) return true;
-    return confirmDiscardChanges(this);
-}
-
-void AppShell::_newProject() {
-    QPointer<AppShell> alive(this);
-    if (!confirmDiscard() || !alive) return;
-    _controller.newProject();
-}
-
-void AppShell::_open() {
-    QPointer<AppShell> alive(this);
-    if (!confirmDiscard() || !alive) return;
-    const auto path = pickFile(this, _controller.path(), false);
-    if (!alive || !path) return;
-    _openFile(*path);
-}
-
-void AppShell::_openFile(const QString &path) {
-    Project project;
-    try {
-        project = readProject(path);
-    } catch (const std::exception &e) {
-        if (isVisible()) showMessage(this, QStringLiteral("打开失败"), errorMessage(e, false));
-        return;
-    }
-    _controller.loadProject(project, false, path);
-}
-
-void AppShell::_save() {
-    if (!_controller.path()) return _saveAs();
-    // Saving to the current file reports a failure the way Save As does; the path
-    // and the unsaved-changes flag stay as they were.
-    try {
-        _controller.save();
-    } catch (const std::exception &e) {
-        if (isVisible()) showMessage(this, QStringLiteral("保存失败"), errorMessage(e, true));
-    }
-}
-
-void AppShell::_saveAs() {
-    QPointer<AppShell> alive(this);
-    const auto path = pickFile(this, _controller.path(), true);
-    if (!alive || !path) return;
-    bool backedUp = false;
-    try {
-        backedUp = _controller.saveAs(*path);
-    } catch (const std::exception &e) {
-        if (isVisible()) showMessage(this, QStringLiteral("保存失败"), errorMessage(e, true));
-        return;
-    }
-    if (isVisible() && backedUp)
-        _controller.setStatus(QStringLiteral("已保存 ") + AppController::_baseName(*path) +
-                              QStringLiteral("（含 .bak 备份）"));
-}
-
-// ---- export commands ---------------------------------------------------------------
-
-void AppShell::_exportSvg() {
-    _export(QStringLiteral(".svg"), {QStringLiteral(".json")}, [this] {
-        const Project &p = _controller.project();
-        return SvgWriter(p, Tokens::of(_controller.brightness()), p.viewState.mode).build().toUtf8();
-    });
-}
-
-void AppShell::_exportPng() {
-    _export(QStringLiteral(".png"), {QStringLiteral(".json"), QStringLiteral(".svg")}, [this] {
-        // Twice the logical size, painted exactly as the region shows now; rails and
-        // floating panels are not inside it.
-        QImage image(_canvasRegion->size() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            _canvasRegion->render(&painter);
-        }
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(image)) throw StorageError(writer.errorString());
-        return png;
-    });
-}
-
-void AppShell::_exportMore(MoreExport kind) {
-    const QStringList json{QStringLiteral(".json")};
-    switch (kind) {
-    case MoreExport::pdf:
-        return _export(QStringLiteral(".pdf"), json, [this] {
-            return chartPdf({.project = _controller.project(),
-                             .tokens = Tokens::of(_controller.brightness()),
-                             .criticalIds = _controller.criticalIds(),
-                             .criticalEdges = _controller.criticalEdges()});
-        });
-    case MoreExport::camSt:
-        return _export(QStringLiteral(".st"), json, [this] { return camTableSt(_controller.project()); });
-    case MoreExport::camCsv:
-        return _export(QStringLiteral(".cam.csv"), json, [this] { return camTableCsv(_controller.project()); });
-    case MoreExport::actionCsv:
-        return _export(QStringLiteral(".csv"), json, [this] { return actionTableCsv(_controller.project()); });
-    }
-}
-
-void AppShell::_export(const QString &extension, const QStringList &replacedEndings,
-                       const std::function<QByteArray()> &bytes) {
-    QPointer<AppShell> alive(this);
-    const auto chosen = pickFile(this, _controller.path(), true);
-    if (!alive || !chosen) return;
-    const QString path = exportPath(*chosen, replacedEndings, extension);
-    try {
-        writeFileAtomic(path, bytes());
-    } catch (const std::exception &e) {
-        if (isVisible()) showMessage(this, QStringLiteral("导出失败"), errorMessage(e, true));
-        return;
-    }
-    if (isVisible()) _controller.setStatus(QStringLiteral("已导出 ") + path);
 }
 
 // ---- painting ----------------------------------------------------------------------

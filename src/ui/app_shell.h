@@ -9,18 +9,20 @@
 
 namespace tamsel {
 
+class Actions;
 class AppController;
 class CanvasView;
+class FileCommands;
 class IconButton;
 class LeftPanel;
 class RightPanel;
 class StatusBar;
 class Toolbar;
-enum class MoreExport;
 
-// The main window's content: toolbar, side panels around the canvas, status bar.
-// It holds no document data; everything shown is read from the controller, and
-// every change goes to it.
+// The main window's content: toolbar, side panels around the canvas, status bar,
+// and the commands of the keys and the toolbar wired to what they do. It holds no
+// document data; everything shown is read from the controller, and every change
+// goes to it.
 class AppShell : public QWidget {
 public:
     explicit AppShell(AppController &controller, QWidget *parent = nullptr);
@@ -34,28 +36,14 @@ public:
     LeftPanel *leftPanel() const { return _leftPanel; }
     RightPanel *rightPanel() const { return _rightPanel; }
     StatusBar *statusBar() const { return _statusBar; }
+    Actions &actions() const { return *_actions; }
+    FileCommands &fileCommands() const { return *_files; }
 
     // Building blocks of the panels' contents.
     static IconButton *_headerIcon(const QString &icon, const QString &tooltip, const std::function<void()> &onTap,
                                    bool active = false, QWidget *parent = nullptr);
     // The pin and hide buttons of one panel's header.
     QWidget *_panelControls(Side side);
-
-    // Whether the open project may be dropped: true when it has no unsaved
-    // changes, else what the user answers.
-    bool confirmDiscard();
-
-    // File commands.
-    void _newProject();
-    void _open();
-    // Opens the project at path; a file that does not read shows "打开失败".
-    void _openFile(const QString &path);
-    void _save();
-    void _saveAs();
-    // Export commands of the toolbar.
-    void _exportSvg();
-    void _exportPng();
-    void _exportMore(MoreExport kind);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -65,10 +53,11 @@ protected:
 private:
     void _onChange();
     void _refreshPin(Side side);
-    void _export(const QString &extension, const QStringList &replacedEndings,
-                 const std::function<QByteArray()> &bytes);
+    void _connectActions();
 
     AppController &_controller;
+    Actions *_actions;
+    FileCommands *_files;
     Toolbar *_toolbar;
     QWidget *_canvasRegion;
     CanvasView *_canvas;

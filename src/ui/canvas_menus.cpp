@@ -2,7 +2,7 @@
 
 #include "state/app_controller.h"
 #include "ui/canvas_view.h"
-#include "ui/dialogs.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/theme.h"
 

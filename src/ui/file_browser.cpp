@@ -1,5 +1,6 @@
 #include "ui/file_browser.h"
 
+#include "ui/dialogs/message.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -361,6 +362,12 @@ void FileBrowserDialog::_confirm() {
     }
     _chosen = join(cleanDir(target.absolutePath()), target.fileName());
     accept();
+}
+
+std::optional<QString> pickFile(QWidget *parent, const std::optional<QString> &initialPath, bool save) {
+    FileBrowserDialog dialog(parent, initialPath, save);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.chosenPath();
 }
 
 } // namespace tamsel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogs.h"
+#include "ui/dialogs/dialog_frame.h"
 
 #include <QStringList>
 
@@ -50,5 +50,8 @@ private:
     QLineEdit *_name;
     QLabel *_nameError;
 };
+
+// The in-application file browser; the chosen full path, or none when cancelled.
+std::optional<QString> pickFile(QWidget *parent, const std::optional<QString> &initialPath, bool save);
 
 } // namespace tamsel

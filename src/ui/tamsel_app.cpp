@@ -1,7 +1,8 @@
 #include "ui/tamsel_app.h"
 
 #include "ui/app_shell.h"
-#include "ui/dialogs.h"
+#include "ui/dialogs/message.h"
+#include "ui/file_commands.h"
 #include "ui/theme.h"
 
 #include <QCloseEvent>
@@ -43,36 +44,6 @@ void TamselApp::_updateWindowTitle() {
     _channel->invokeMethod(QStringLiteral("setTitle"), title);
 }
 
-bool TamselApp::_checkRecovery() {
-    std::optional<RecoveryInfo> info;
-    try {
-        info = _storage.checkRecovery();
-    } catch (const StorageError &) {
-        return false;
-    }
-    if (!info) return false;
-    // The snapshot on offer must not be overwritten while the user decides.
-    _controller.setAutosavePaused(true);
-    const int answer = askRecovery(this, *info);
-    _controller.setAutosavePaused(false);
-    if (answer != 0 && answer != 1) {
-        try {
-            _storage.clearRecovery();
-        } catch (const StorageError &) {
-        }
-        return false;
-    }
-    const QString &text = answer == 1 && info->bakJson ? *info->bakJson : info->snapshotJson;
-    try {
-        _controller.loadProject(Project::decode(text), true, info->projectPath);
-        _controller.setStatus(QStringLiteral("已恢复未保存的会话"));
-        return true;
-    } catch (const DecodeError &) {
-        // Nothing restored; the start-up project stays.
-        return false;
-    }
-}
-
 void TamselApp::paintEvent(QPaintEvent *) {
     QPainter(this).fillRect(rect(), color(tok().bg));
     if (_firstFrameSeen) return;
@@ -90,7 +61,7 @@ void TamselApp::_afterFirstFrame() {
     }
     // A restored session is the newer work: the file asked for stays closed
     // rather than replace it (and, by the next autosave, its snapshot).
-    if (!_checkRecovery() && _startFile) _shell->_openFile(*_startFile);
+    if (!_shell->fileCommands().offerRecovery(_storage) && _startFile) _shell->fileCommands().openFile(*_startFile);
 }
 
 void TamselApp::showEvent(QShowEvent *) {
@@ -112,7 +83,7 @@ bool TamselApp::eventFilter(QObject *watched, QEvent *event) {
     }
     _closing = true;
     QPointer<TamselApp> alive(this);
-    const bool go = _shell->confirmDiscard();
+    const bool go = _shell->fileCommands().confirmDiscard();
     if (!alive) return false;
     _closing = false;
     if (!go) {

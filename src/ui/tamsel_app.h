@@ -29,8 +29,6 @@ public:
     void openAtStart(const QString &path) { _startFile = path; }
 
     void _updateWindowTitle();
-    // Whether a session was restored.
-    bool _checkRecovery();
 
 protected:
     void paintEvent(QPaintEvent *) override;

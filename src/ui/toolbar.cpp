@@ -2,11 +2,13 @@
 
 #include "model/units.h"
 #include "state/app_controller.h"
+#include "ui/actions.h"
 #include "ui/app_logo.h"
 #include "ui/controls/look.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -60,7 +62,20 @@ void TitleMark::paintEvent(QPaintEvent *) {
 
 // ---- Toolbar -----------------------------------------------------------------------
 
-Toolbar::Toolbar(AppController &controller, QWidget *parent) : QWidget(parent), _controller(controller) {
+namespace {
+
+// The button triggers the action and is enabled while the action is.
+void bind(QAbstractButton *button, QAction *action) {
+    QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+    const auto follow = [button, action] { button->setEnabled(action->isEnabled()); };
+    QObject::connect(action, &QAction::changed, button, follow);
+    follow();
+}
+
+} // namespace
+
+Toolbar::Toolbar(AppController &controller, const Actions &actions, QWidget *parent)
+    : QWidget(parent), _controller(controller) {
     setFixedHeight(kHeight);
     _scroll = new QScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);
@@ -79,9 +94,9 @@ Toolbar::Toolbar(AppController &controller, QWidget *parent) : QWidget(parent), 
         if (gapBefore) h->addSpacing(gapBefore);
         h->addWidget(w, 0, Qt::AlignVCenter);
     };
-    const auto iconButton = [&](const char *icon, const QString &tip, int gapBefore, auto onClick) {
-        auto *b = new IconButton(QString::fromLatin1(icon), tip, row);
-        connect(b, &QAbstractButton::clicked, this, onClick);
+    const auto iconButton = [&](const char *icon, QAction *action, int gapBefore) {
+        auto *b = new IconButton(QString::fromLatin1(icon), action->toolTip(), row);
+        bind(b, action);
         add(b, gapBefore);
         return b;
     };
@@ -91,14 +106,14 @@ Toolbar::Toolbar(AppController &controller, QWidget *parent) : QWidget(parent), 
     add(_logo);
     _title = new TitleMark(row);
     add(_title, 10);
-    iconButton("note_add", QStringLiteral("新建 Ctrl+N"), 20, &Toolbar::newProject);
-    iconButton("folder_open", QStringLiteral("打开 Ctrl+O"), 2, &Toolbar::open);
-    iconButton("save", QStringLiteral("保存 Ctrl+S"), 2, &Toolbar::save);
-    _undo = iconButton("undo", QStringLiteral("撤销 Ctrl+Z"), 12, [this] { _controller.undo(); });
-    _redo = iconButton("redo", QStringLiteral("重做 Ctrl+Y"), 2, [this] { _controller.redo(); });
-    auto *ai = new TextButton(QStringLiteral("AI 生成"), row, QStringLiteral("auto_awesome"), 12, 700);
+    iconButton("note_add", actions.newProject, 20);
+    iconButton("folder_open", actions.open, 2);
+    iconButton("save", actions.save, 2);
+    iconButton("undo", actions.undo, 12);
+    iconButton("redo", actions.redo, 2);
+    auto *ai = new TextButton(actions.aiGenerate->text(), row, QStringLiteral("auto_awesome"), 12, 700);
     ai->setFilled(true);
-    connect(ai, &QAbstractButton::clicked, this, &Toolbar::aiGenerate);
+    bind(ai, actions.aiGenerate);
     add(ai, 16);
     _view = new SegmentSwitch({QStringLiteral("条形节拍"), QStringLiteral("圆周节拍")}, row);
     connect(_view, &SegmentSwitch::picked, this,
@@ -108,41 +123,34 @@ Toolbar::Toolbar(AppController &controller, QWidget *parent) : QWidget(parent), 
     h->addStretch(1);
 
     // Right group.
-    _exportSvg = new TextButton(QStringLiteral("导出 SVG"), row);
-    connect(_exportSvg, &QAbstractButton::clicked, this, &Toolbar::exportSvg);
+    _exportSvg = new TextButton(actions.exportSvg->text(), row);
+    bind(_exportSvg, actions.exportSvg);
     add(_exportSvg, 16);
-    auto *png = new TextButton(QStringLiteral("导出 PNG"), row);
-    connect(png, &QAbstractButton::clicked, this, &Toolbar::exportPng);
+    auto *png = new TextButton(actions.exportPng->text(), row);
+    bind(png, actions.exportPng);
     add(png, 8);
     _moreExports = new QMenu(this);
-    const std::pair<QString, MoreExport> more[] = {
-        {QStringLiteral("导出 PDF"), MoreExport::pdf},
-        {QStringLiteral("导出凸轮开关表（ST）"), MoreExport::camSt},
-        {QStringLiteral("导出凸轮开关表（CSV）"), MoreExport::camCsv},
-        {QStringLiteral("导出动作表（CSV）"), MoreExport::actionCsv},
-    };
-    for (const auto &[text, kind] : more)
-        _moreExports->addAction(text, this, [this, kind = kind] { emit exportMore(kind); });
+    _moreExports->addActions({actions.exportPdf, actions.exportCamSt, actions.exportCamCsv, actions.exportActionCsv});
     _moreExportsButton = new IconButton(QStringLiteral("expand_more"), QStringLiteral("更多导出格式"), row, 18, {22, 34});
     connect(_moreExportsButton, &QAbstractButton::clicked, this, [this] {
         _moreExports->popup(_moreExportsButton->mapToGlobal(QPoint(0, _moreExportsButton->height())));
     });
     add(_moreExportsButton, 2);
     _zoom = new ZoomBox(row);
-    connect(_zoom->minus(), &QAbstractButton::clicked, this, [this] { _controller.zoomBy(0.9); });
-    connect(_zoom->plus(), &QAbstractButton::clicked, this, [this] { _controller.zoomBy(1.1); });
+    bind(_zoom->minus(), actions.zoomOut);
+    bind(_zoom->plus(), actions.zoomIn);
     add(_zoom, 16);
-    iconButton("fit_screen", QStringLiteral("适应视图"), 6, [this] { _controller.fitView(); });
+    iconButton("fit_screen", actions.fitView, 6);
     _unit = new UnitBox(row);
     connect(_unit, &QComboBox::activated, this, [this](int i) {
         _controller.setUnits(_controller.project().units.copyWith({.timeUnit = TimeUnit(i)}));
     });
     add(_unit, 12);
-    iconButton("view_sidebar", QStringLiteral("显示 / 隐藏左侧栏"), 16, &Toolbar::toggleLeft);
-    iconButton("view_sidebar", QStringLiteral("显示 / 隐藏右侧栏"), 2, &Toolbar::toggleRight)->setMirrored(true);
-    iconButton("help_outline", QStringLiteral("帮助 F1"), 2, &Toolbar::help);
+    iconButton("view_sidebar", actions.toggleLeft, 16);
+    iconButton("view_sidebar", actions.toggleRight, 2)->setMirrored(true);
+    iconButton("help_outline", actions.help, 2);
     _theme = new ThemeSwitch(row);
-    connect(_theme, &ThemeSwitch::toggled, this, [this] { _controller.toggleTheme(); });
+    connect(_theme, &ThemeSwitch::toggled, actions.toggleTheme, &QAction::trigger);
     add(_theme, 12);
 
     _scroll->setWidget(row);
@@ -154,8 +162,6 @@ Toolbar::Toolbar(AppController &controller, QWidget *parent) : QWidget(parent), 
 
 void Toolbar::refresh() {
     const Project &p = _controller.project();
-    _undo->setEnabled(_controller.canUndo());
-    _redo->setEnabled(_controller.canRedo());
     _view->setCurrent(p.viewState.mode == ViewMode::circular ? 1 : 0);
     _zoom->setZoom(p.viewState.zoom);
     _unit->setCurrentIndex(int(p.units.timeUnit));

@@ -12,6 +12,7 @@ class QScrollArea;
 
 namespace tamsel {
 
+class Actions;
 class AppController;
 class AppLogo;
 
@@ -30,20 +31,16 @@ private:
     bool _compact = false;
 };
 
-// The exports offered beside the two export buttons, from the menu of the
-// small arrow after "导出 PNG".
-enum class MoreExport { pdf, camSt, camCsv, actionCsv };
-
-// The row across the top of the window. It reflects the controller on refresh()
-// and calls it directly; commands that need the shell are signals.
+// The row across the top of the window. It reflects the controller on refresh();
+// its buttons trigger the shared actions, and only its selectors (view, unit)
+// call the controller directly.
 class Toolbar : public QWidget {
-    Q_OBJECT
 public:
     static constexpr int kHeight = 54;
     // Below this width between the 6-px end margins the compact form is used.
     static constexpr int kWideMinimum = 1760;
 
-    explicit Toolbar(AppController &controller, QWidget *parent = nullptr);
+    Toolbar(AppController &controller, const Actions &actions, QWidget *parent = nullptr);
     void refresh();
     bool compact() const { return _compact; }
 
@@ -54,18 +51,6 @@ public:
     ZoomBox *zoomBox() const { return _zoom; }
     UnitBox *unitBox() const { return _unit; }
     ThemeSwitch *themeSwitch() const { return _theme; }
-
-signals:
-    void newProject();
-    void open();
-    void save();
-    void aiGenerate();
-    void exportSvg();
-    void exportPng();
-    void exportMore(tamsel::MoreExport kind);
-    void toggleLeft();
-    void toggleRight();
-    void help();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -78,8 +63,6 @@ private:
     QScrollArea *_scroll;
     AppLogo *_logo;
     TitleMark *_title;
-    IconButton *_undo;
-    IconButton *_redo;
     SegmentSwitch *_view;
     TextButton *_exportSvg;
     IconButton *_moreExportsButton;

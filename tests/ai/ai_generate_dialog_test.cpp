@@ -2,6 +2,7 @@
 #include "export/svg_writer.h"
 #include "loopback_server.h"
 #include "state/app_controller.h"
+#include "support/modal.h"
 #include "support/temp_storage.h"
 #include "ui/ai_generation.h"
 #include "ui/dialogs/ai_generate_dialog.h"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,24 +50,7 @@ private:
     QByteArray _old;
 };
 
-// Answers the question asked before unsaved changes are dropped, whenever it shows.
-class DiscardAnswerer {
-public:
-    explicit DiscardAnswerer(const QString &answer) {
-        QObject::connect(&_timer, &QTimer::timeout, [this, answer] {
-            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!box || box->windowTitle() != QStringLiteral("放弃未保存的修改？")) return;
-            ++asked;
-            for (auto *b : box->findChildren<QPushButton *>())
-                if (b->text() == answer) b->click();
-        });
-        _timer.start(5);
-    }
-    int asked = 0;
-
-private:
-    QTimer _timer;
-};
+const QString discardQuestion = QStringLiteral("放弃未保存的修改？");
 
 class AiDialog : public ::testing::Test {
 protected:
@@ -171,14 +154,16 @@ TEST_F(AiDialog, BusyWhileTheRequestRuns) {
 
 TEST_F(AiDialog, SuccessLoadsTheProjectUnsavedAndRemembersTheKey) {
     controller.addAction(30); // an undo step that the load must drop
-    DiscardAnswerer answerer(QStringLiteral("继续"));
     std::unique_ptr<AiGenerateDialog> d(open());
     EXPECT_EQ(d->findChild<QLineEdit *>(QStringLiteral("aiKey"))->text(), QString());
     fill(d.get(), QStringLiteral(" sk-remembered "), QStringLiteral("三个工位"));
     QTest::mouseClick(button(d.get(), QStringLiteral("最高")), Qt::LeftButton);
     d->findChild<QComboBox *>()->setCurrentIndex(1);
-    QTest::mouseClick(button(d.get(), QStringLiteral("生成")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000));
+    {
+        test::Modals answers({{discardQuestion, test::clickButton(QStringLiteral("继续"))}});
+        QTest::mouseClick(button(d.get(), QStringLiteral("生成")), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 5000));
+    }
     EXPECT_TRUE(server.lastBody.contains(R"("model":"deepseek-reasoner")"));
     EXPECT_TRUE(server.lastBody.contains(R"("reasoning_effort":"max")"));
 
@@ -216,11 +201,12 @@ TEST_F(AiDialog, LateAnswerAfterClosing) {
         if (c.editMeanwhile) controller.addAction(200);
         const Project mine = controller.project();
 
-        DiscardAnswerer answerer(c.answer.value_or(QStringLiteral("取消")));
+        test::Modals answers;
+        if (c.answer) answers.add({discardQuestion, test::clickButton(*c.answer)});
         const QString oldStatus = controller.status();
         server.release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return controller.status() != oldStatus; }, 5000)) << c.name;
-        EXPECT_EQ(answerer.asked, c.answer ? 1 : 0) << c.name;
+        EXPECT_EQ(answers.answered(), c.answer ? 1 : 0) << c.name;
         if (c.loaded) {
             EXPECT_EQ(controller.status(), QStringLiteral("AI 已生成时序图（7 个动作）")) << c.name;
             EXPECT_EQ(controller.project().actions.size(), 7) << c.name;
@@ -248,12 +234,13 @@ TEST_F(AiDialog, AsksBeforeReplacingUnsavedWork) {
         clean();
         controller.addAction(120);
         const int before = server.requests;
-        DiscardAnswerer answerer(c.answer);
         std::unique_ptr<AiGenerateDialog> d(open());
+        test::Modals answers;
+        if (c.asked) answers.add({discardQuestion, test::clickButton(c.answer)});
         fill(d.get(), c.key, QStringLiteral("描述"));
         QTest::mouseClick(button(d.get(), QStringLiteral("生成")), Qt::LeftButton);
         QTest::qWait(300);
-        EXPECT_EQ(answerer.asked, c.asked) << c.name;
+        EXPECT_EQ(answers.answered(), c.asked) << c.name;
         EXPECT_EQ(server.requests - before, c.requests) << c.name;
         EXPECT_EQ(controller.project().actions.size(), c.requests ? 7 : Project::demo().actions.size() + 1) << c.name;
     }
@@ -305,7 +292,7 @@ TEST_F(AiDialog, OneRequestAtATime) {
     QTest::keyClick(reopened.get(), Qt::Key_Escape);
     std::unique_ptr<AiGenerateDialog> second(open());
     generate(second.get(), QStringLiteral("第二次"));
-    DiscardAnswerer answerer(QStringLiteral("继续"));
+    test::Modals none; // nothing unsaved: neither answer asks
     server.release(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isVisible(); }, 5000));
     EXPECT_EQ(controller.project().actions.size(), 7);

@@ -1,5 +1,5 @@
 #include "support/modal.h"
-#include "ui/dialogs.h"
+#include "ui/dialogs/message.h"
 #include "ui/dialogs/dialog_parts.h"
 
 #include <QLabel>

@@ -3,10 +3,14 @@
 #include "export/svg_writer.h"
 #include "persistence/storage.h"
 #include "state/app_controller.h"
+#include "support/modal.h"
+#include "ui/actions.h"
 #include "ui/app_shell.h"
 #include "ui/canvas_view.h"
+#include "ui/file_commands.h"
 #include "ui/toolbar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -31,7 +35,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 
 using namespace tamsel;
 
@@ -52,52 +55,10 @@ private:
     bool _had;
 };
 
-// Answers the modal dialogs that open while it lives, each by its title, as soon
-// as one is up; the command that opened it meanwhile waits in the dialog's event
-// loop. A dialog with any other title is dismissed and noted, so a wrong dialog
-// fails the test instead of hanging it.
-class Dialogs {
-public:
-    using Act = std::function<void(QWidget *)>;
-    explicit Dialogs(std::map<QString, Act> acts = {}) : _acts(std::move(acts)) {
-        QObject::connect(&_timer, &QTimer::timeout, [this] { _poll(); });
-        _timer.start(5);
-    }
-    int seen(const QString &title) const { return _seen.value(title); }
-    const QStringList &unexpected() const { return _unexpected; }
-
-private:
-    void _poll() {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || w == _last) return;
-        _last = w;
-        const auto act = _acts.find(w->windowTitle());
-        if (act == _acts.end()) {
-            _unexpected << w->windowTitle();
-            if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
-            return;
-        }
-        ++_seen[w->windowTitle()];
-        act->second(w);
-    }
-
-    std::map<QString, Act> _acts;
-    QTimer _timer;
-    QPointer<QWidget> _last;
-    QHash<QString, int> _seen;
-    QStringList _unexpected;
-};
-
 QString allText(QWidget *dialog) {
     QStringList texts;
     for (auto *label : dialog->findChildren<QLabel *>()) texts << label->text();
     return texts.join(u'\n');
-}
-
-QPushButton *buttonNamed(QWidget *dialog, const QString &text) {
-    for (auto *b : dialog->findChildren<QPushButton *>())
-        if (b->text() == text) return b;
-    return nullptr;
 }
 
 // Types a file name into the file browser and confirms it with Enter.
@@ -302,6 +263,23 @@ TEST_F(Shell, EachShortcutNeedsExactlyItsModifiers) {
     EXPECT_EQ(c.project().actionById(QStringLiteral("A1")), nullptr) << "Delete removed the selected action";
 }
 
+TEST_F(Shell, KeysAndTheirToolbarButtonsTriggerOneSharedAction) {
+    for (int i = 0; i < 3; ++i) c.setActionStart(QStringLiteral("A2"), 100 + i);
+    c.undo();
+    const Actions &a = shell.actions();
+    const struct {
+        QAction *action;
+        Qt::Key key;
+        const char *tip;
+    } cases[] = {{a.undo, Qt::Key_Z, "撤销 Ctrl+Z"}, {a.redo, Qt::Key_Y, "重做 Ctrl+Y"}};
+    for (const auto &[action, k, tip] : cases) {
+        QSignalSpy triggered(action, &QAction::triggered);
+        key(k, Qt::ControlModifier);
+        click(toolbarButton(QString::fromUtf8(tip)));
+        EXPECT_EQ(triggered.count(), 2) << tip;
+    }
+}
+
 TEST_F(Shell, DeleteWithNothingSelectedDoesNothing) {
     c.select(std::nullopt);
     c.setStatus(QStringLiteral("x"));
@@ -420,9 +398,9 @@ TEST_F(Shell, SaveAsReportsOnlyTheFileNameAndLaterSavesGoSilentlyToThatFile) {
     ScopedEnv nested("HOME", folder);
     const QString path = folder + QStringLiteral("/plan.tamsel.json");
     {
-        Dialogs dialogs({{saveTitle, typeName(QStringLiteral("plan"))}});
+        test::Modals dialogs({{saveTitle, typeName(QStringLiteral("plan"))}});
         key(Qt::Key_S, Qt::ControlModifier);
-        ASSERT_EQ(dialogs.seen(saveTitle), 1) << dialogs.unexpected().join(u',').toStdString();
+        ASSERT_EQ(dialogs.answered(), 1);
     }
     EXPECT_EQ(c.path(), path);
     EXPECT_FALSE(c.dirty());
@@ -433,9 +411,8 @@ TEST_F(Shell, SaveAsReportsOnlyTheFileNameAndLaterSavesGoSilentlyToThatFile) {
 
     c.setActionStart(QStringLiteral("A1"), 12);
     {
-        Dialogs none;
+        test::Modals none;
         key(Qt::Key_S, Qt::ControlModifier);
-        EXPECT_TRUE(none.unexpected().isEmpty());
     }
     EXPECT_EQ(c.status(), QStringLiteral("已保存 plan.tamsel.json"));
     EXPECT_FALSE(c.dirty());
@@ -443,8 +420,8 @@ TEST_F(Shell, SaveAsReportsOnlyTheFileNameAndLaterSavesGoSilentlyToThatFile) {
 
     // Save As over the existing file keeps it as the backup and says so.
     c.setActionStart(QStringLiteral("A1"), 24);
-    Dialogs dialogs({{saveTitle, typeName(QStringLiteral("plan"))}});
-    shell._saveAs();
+    test::Modals dialogs({{saveTitle, typeName(QStringLiteral("plan"))}});
+    shell.fileCommands().saveAs();
     EXPECT_EQ(c.status(), QStringLiteral("已保存 plan.tamsel.json（含 .bak 备份）"));
 }
 
@@ -454,10 +431,9 @@ TEST_F(Shell, FailedSavesShowTheErrorAndKeepPathAndDirtyFlag) {
     ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("taken.tamsel.json"))));
     QString text;
     {
-        Dialogs dialogs({{saveTitle, typeName(QStringLiteral("taken"))}, {failed, readAndClose(text)}});
-        shell._saveAs();
-        ASSERT_EQ(dialogs.seen(saveTitle), 1);
-        EXPECT_EQ(dialogs.seen(failed), 1);
+        test::Modals dialogs({{saveTitle, typeName(QStringLiteral("taken"))}, {failed, readAndClose(text)}});
+        shell.fileCommands().saveAs();
+        ASSERT_EQ(dialogs.answered(), 2);
     }
     EXPECT_TRUE(text.contains(QStringLiteral("taken.tamsel.json"))) << text.toStdString();
     EXPECT_EQ(c.path(), std::nullopt);
@@ -469,9 +445,8 @@ TEST_F(Shell, FailedSavesShowTheErrorAndKeepPathAndDirtyFlag) {
     const QString path = home(QStringLiteral("blocker/plan.tamsel.json"));
     c.loadProject(c.project(), true, path);
     text.clear();
-    Dialogs dialogs({{failed, readAndClose(text)}});
+    test::Modals dialogs({{failed, readAndClose(text)}});
     key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.seen(failed), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("路径中有一段不是文件夹\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("blocker: Not a directory"))) << text.toStdString();
     EXPECT_EQ(c.path(), path);
@@ -494,9 +469,8 @@ TEST_F(Shell, AZoomFromTheFileThatIsNotANumberNeverGivesAnUnreadableSave) {
     p.viewState.zoom = qQNaN();
     c.loadProject(p, true, path);
     QString text;
-    Dialogs dialogs({{QStringLiteral("保存失败"), readAndClose(text)}});
+    test::Modals dialogs({{QStringLiteral("保存失败"), readAndClose(text)}});
     key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.seen(QStringLiteral("保存失败")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("项目中有无效的数值，无法保存\nproject.viewState.zoom: nan is not a finite number")))
         << text.toStdString();
     EXPECT_TRUE(c.dirty());
@@ -517,9 +491,8 @@ TEST_F(Shell, SavingIntoAReadOnlyFolderFailsAndKeepsTheFile) {
 
     c.loadProject(c.project(), true, path);
     QString text;
-    Dialogs dialogs({{QStringLiteral("保存失败"), readAndClose(text)}});
+    test::Modals dialogs({{QStringLiteral("保存失败"), readAndClose(text)}});
     key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.seen(QStringLiteral("保存失败")), 1);
     EXPECT_TRUE(text.contains(path)) << text.toStdString();
     EXPECT_EQ(c.path(), path);
     EXPECT_TRUE(c.dirty());
@@ -535,17 +508,11 @@ TEST_F(Shell, OpenLoadsTheChosenFileAndFailuresKeepTheProject) {
     writeFile(home(QStringLiteral("bad.tamsel.json")), "{\"actions\": [");
 
     const QString ask = QStringLiteral("放弃未保存的修改？");
-    const auto answer = [](const char *button) {
-        return [button](QWidget *box) { buttonNamed(box, QString::fromUtf8(button))->click(); };
-    };
     c.setActionStart(QStringLiteral("A1"), 12);
     {
         // Unsaved changes are asked about before any file is chosen.
-        Dialogs dialogs({{ask, answer("取消")}});
+        test::Modals dialogs({{ask, test::clickButton(QStringLiteral("取消"))}});
         key(Qt::Key_O, Qt::ControlModifier);
-        EXPECT_EQ(dialogs.seen(ask), 1);
-        EXPECT_EQ(dialogs.seen(openTitle), 0);
-        EXPECT_TRUE(dialogs.unexpected().isEmpty());
         EXPECT_TRUE(c.canUndo());
     }
     const std::pair<const char *, QString> failures[] = {
@@ -554,20 +521,18 @@ TEST_F(Shell, OpenLoadsTheChosenFileAndFailuresKeepTheProject) {
     };
     for (const auto &[name, want] : failures) {
         QString text;
-        Dialogs dialogs({{ask, answer("继续")}, {openTitle, typeName(QString::fromLatin1(name))}, {failed, readAndClose(text)}});
+        test::Modals dialogs({{ask, test::clickButton(QStringLiteral("继续"))}, {openTitle, typeName(QString::fromLatin1(name))}, {failed, readAndClose(text)}});
         key(Qt::Key_O, Qt::ControlModifier);
-        EXPECT_EQ(dialogs.seen(ask), 1) << name;
-        ASSERT_EQ(dialogs.seen(openTitle), 1) << name;
-        EXPECT_EQ(dialogs.seen(failed), 1) << name;
+        ASSERT_EQ(dialogs.answered(), 3) << name;
         EXPECT_TRUE(text.contains(want)) << text.toStdString();
         EXPECT_EQ(c.project().name, Project::demo().name) << name;
         EXPECT_TRUE(c.canUndo()) << name;
         EXPECT_TRUE(c.dirty()) << name;
     }
 
-    Dialogs dialogs({{ask, answer("继续")}, {openTitle, typeName(QStringLiteral("good"))}});
+    test::Modals dialogs({{ask, test::clickButton(QStringLiteral("继续"))}, {openTitle, typeName(QStringLiteral("good"))}});
     key(Qt::Key_O, Qt::ControlModifier);
-    ASSERT_EQ(dialogs.seen(openTitle), 1);
+    ASSERT_EQ(dialogs.answered(), 2);
     EXPECT_EQ(c.project().name, QStringLiteral("另一个方案"));
     EXPECT_EQ(c.path(), home(QStringLiteral("good.tamsel.json")));
     EXPECT_EQ(c.status(), QStringLiteral("已打开 good.tamsel.json"));
@@ -577,48 +542,34 @@ TEST_F(Shell, OpenLoadsTheChosenFileAndFailuresKeepTheProject) {
 
 TEST_F(Shell, NewProjectAsksOnlyWhenThereAreUnsavedChanges) {
     const QString ask = QStringLiteral("放弃未保存的修改？");
-    const auto answer = [](const char *button) {
-        return [button](QWidget *box) { buttonNamed(box, QString::fromUtf8(button))->click(); };
-    };
     c.setActionStart(QStringLiteral("A1"), 12);
     {
-        Dialogs dialogs({{ask, answer("取消")}});
+        test::Modals dialogs({{ask, test::clickButton(QStringLiteral("取消"))}});
         key(Qt::Key_N, Qt::ControlModifier);
-        EXPECT_EQ(dialogs.seen(ask), 1);
         EXPECT_TRUE(c.canUndo()) << "cancelled: nothing replaced";
     }
     {
-        Dialogs dialogs({{ask, answer("继续")}});
+        test::Modals dialogs({{ask, test::clickButton(QStringLiteral("继续"))}});
         key(Qt::Key_N, Qt::ControlModifier);
-        EXPECT_EQ(dialogs.seen(ask), 1);
         EXPECT_FALSE(c.canUndo());
         EXPECT_EQ(c.status(), QStringLiteral("新建项目"));
     }
     // Escape cancels, Enter continues.
-    const auto press = [](Qt::Key k) {
-        return [k](QWidget *box) {
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, k);
-        };
-    };
     c.setActionStart(QStringLiteral("A1"), 12);
     {
-        Dialogs dialogs({{ask, press(Qt::Key_Escape)}});
+        test::Modals dialogs({{ask, test::pressKey(Qt::Key_Escape)}});
         key(Qt::Key_N, Qt::ControlModifier);
-        EXPECT_EQ(dialogs.seen(ask), 1);
         EXPECT_TRUE(c.canUndo());
     }
     {
-        Dialogs dialogs({{ask, press(Qt::Key_Return)}});
+        test::Modals dialogs({{ask, test::pressKey(Qt::Key_Return)}});
         key(Qt::Key_N, Qt::ControlModifier);
-        EXPECT_EQ(dialogs.seen(ask), 1);
         EXPECT_FALSE(c.canUndo());
     }
 
     c.loadProject(c.project());
-    Dialogs none;
+    test::Modals none;
     key(Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(none.unexpected().isEmpty()) << "a clean project is replaced without asking";
     EXPECT_EQ(c.status(), QStringLiteral("新建项目"));
 }
 
@@ -639,17 +590,17 @@ TEST_F(Shell, ExportsWriteBesideTheChosenNameAndNeverOverTheChosenFile) {
         {"PLAN.JSON", "PLAN.JSON.svg", "PLAN.JSON.png"},
     };
     for (const auto &[typed, svg, png] : cases) {
-        Dialogs dialogs({{saveTitle, typeName(QString::fromUtf8(typed))}});
+        test::Modals dialogs({{saveTitle, typeName(QString::fromUtf8(typed))}, {saveTitle, typeName(QString::fromUtf8(typed))}});
         QTest::mouseClick(shell.toolbar()->exportSvgButton(), Qt::LeftButton);
         const QString svgPath = home(QString::fromUtf8(svg));
         EXPECT_EQ(c.status(), QStringLiteral("已导出 ") + svgPath);
         EXPECT_EQ(readFile(svgPath), SvgWriter(c.project(), Tokens::dark(), ViewMode::circular).build().toUtf8())
             << svg;
 
-        shell._exportPng();
+        shell.fileCommands().exportPng();
         EXPECT_EQ(c.status(), QStringLiteral("已导出 ") + home(QString::fromUtf8(png)));
         EXPECT_FALSE(QImage(home(QString::fromUtf8(png))).isNull()) << png;
-        EXPECT_EQ(dialogs.seen(saveTitle), 2) << typed;
+        EXPECT_EQ(dialogs.answered(), 2) << typed;
     }
     EXPECT_EQ(readFile(home(QStringLiteral("PLAN.JSON"))), "keep");
 }
@@ -668,23 +619,25 @@ TEST_F(Shell, MoreExportsFromTheMenuBesideThePngButton) {
         {"导出动作表（CSV）", "PLAN.JSON", "PLAN.JSON.csv", [&] { return actionTableCsv(c.project()); }},
     };
     for (const auto &k : cases) {
-        Dialogs dialogs({{saveTitle, typeName(QString::fromUtf8(k.typed))}});
+        // The item is clicked in the menu, which closes before the browser opens.
+        const auto choose = [&](QWidget *w) {
+            auto *menu = qobject_cast<QMenu *>(w);
+            ASSERT_EQ(menu, shell.toolbar()->moreExportsMenu());
+            QAction *item = nullptr;
+            for (QAction *a : menu->actions())
+                if (a->text() == QString::fromUtf8(k.item)) item = a;
+            ASSERT_NE(item, nullptr) << k.item;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        };
+        test::Modals dialogs({choose, {saveTitle, typeName(QString::fromUtf8(k.typed))}});
         click(shell.toolbar()->moreExportsButton());
-        QMenu *menu = shell.toolbar()->moreExportsMenu();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QAction *item = nullptr;
-        for (QAction *a : menu->actions())
-            if (a->text() == QString::fromUtf8(k.item)) item = a;
-        ASSERT_NE(item, nullptr) << k.item;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         const QString path = home(QString::fromUtf8(k.written));
         EXPECT_TRUE(QTest::qWaitFor([&] { return c.status() == QStringLiteral("已导出 ") + path; }, 5000))
             << c.status().toStdString();
-        EXPECT_EQ(dialogs.seen(saveTitle), 1) << k.item;
+        EXPECT_EQ(dialogs.answered(), 2) << k.item;
         const QByteArray written = readFile(path);
         if (k.bytes) EXPECT_EQ(written, k.bytes()) << k.item;
         else EXPECT_TRUE(written.startsWith("%PDF-")) << k.item;
-        EXPECT_TRUE(dialogs.unexpected().isEmpty());
     }
     EXPECT_EQ(readFile(home(QStringLiteral("PLAN.JSON"))), "keep");
 }
@@ -698,9 +651,9 @@ TEST_F(Shell, PngIsTheCanvasRegionAtTwiceItsSizeWithoutRails) {
     ASSERT_EQ(shell.canvasRegion()->size(), QSize(900, 600));
     ASSERT_TRUE(rail(Side::left)->isVisible());
 
-    Dialogs dialogs({{saveTitle, typeName(QStringLiteral("shot"))}});
-    shell._exportPng();
-    ASSERT_EQ(dialogs.seen(saveTitle), 1);
+    test::Modals dialogs({{saveTitle, typeName(QStringLiteral("shot"))}});
+    shell.fileCommands().exportPng();
+    ASSERT_EQ(dialogs.answered(), 1);
     const QImage png(home(QStringLiteral("shot.tamsel.png")));
     EXPECT_EQ(png.size(), QSize(1800, 1200));
     // Where the left rail lies on screen, the picture shows what the canvas paints there.
@@ -715,10 +668,9 @@ TEST_F(Shell, ExportFailureShowsTheErrorAndLeavesTheStatus) {
     ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("plan.tamsel.svg"))));
     c.setStatus(QStringLiteral("x"));
     QString text;
-    Dialogs dialogs({{saveTitle, typeName(QStringLiteral("plan"))}, {failed, readAndClose(text)}});
-    shell._exportSvg();
-    ASSERT_EQ(dialogs.seen(saveTitle), 1);
-    EXPECT_EQ(dialogs.seen(failed), 1);
+    test::Modals dialogs({{saveTitle, typeName(QStringLiteral("plan"))}, {failed, readAndClose(text)}});
+    shell.fileCommands().exportSvg();
+    ASSERT_EQ(dialogs.answered(), 2);
     EXPECT_TRUE(text.contains(QStringLiteral("plan.tamsel.svg"))) << text.toStdString();
     EXPECT_EQ(c.status(), QStringLiteral("x"));
 }
@@ -727,12 +679,9 @@ TEST_F(Shell, CancelledBrowserEndsCommandsSilently) {
     c.loadProject(c.project()); // nothing unsaved to ask about before opening
     c.setStatus(QStringLiteral("x"));
     const auto cancel = [](QWidget *browser) { qobject_cast<QDialog *>(browser)->reject(); };
-    Dialogs dialogs({{openTitle, cancel}, {saveTitle, cancel}});
-    for (auto command : {&AppShell::_open, &AppShell::_saveAs, &AppShell::_exportSvg, &AppShell::_exportPng})
-        (shell.*command)();
-    EXPECT_EQ(dialogs.seen(openTitle), 1);
-    EXPECT_EQ(dialogs.seen(saveTitle), 3);
-    EXPECT_TRUE(dialogs.unexpected().isEmpty());
+    test::Modals dialogs({{openTitle, cancel}, {saveTitle, cancel}, {saveTitle, cancel}, {saveTitle, cancel}});
+    for (auto command : {&FileCommands::open, &FileCommands::saveAs, &FileCommands::exportSvg, &FileCommands::exportPng})
+        (shell.fileCommands().*command)();
     EXPECT_EQ(c.status(), QStringLiteral("x"));
     EXPECT_EQ(QDir(homeDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
@@ -765,13 +714,12 @@ TEST_F(Shell, OpenRefusesEveryKindOfBadFileAndKeepsTheOpenProject) {
         writeFile(home(QString::fromLatin1(name) + QStringLiteral(".tamsel.json")), bytes);
         QString text;
         // The unsaved edit is asked about first; going on still keeps it when the file fails.
-        Dialogs dialogs({{QStringLiteral("放弃未保存的修改？"),
-                          [](QWidget *box) { buttonNamed(box, QStringLiteral("继续"))->click(); }},
+        test::Modals dialogs({{QStringLiteral("放弃未保存的修改？"),
+                          test::clickButton(QStringLiteral("继续"))},
                          {openTitle, typeName(QString::fromLatin1(name))},
                          {failed, readAndClose(text)}});
         key(Qt::Key_O, Qt::ControlModifier);
-        ASSERT_EQ(dialogs.seen(openTitle), 1) << name;
-        EXPECT_EQ(dialogs.seen(failed), 1) << name << dialogs.unexpected().join(u',').toStdString();
+        ASSERT_EQ(dialogs.answered(), 3) << name;
         EXPECT_TRUE(text.contains(QString::fromLatin1(reason), Qt::CaseInsensitive)) << name << ": " << text.toStdString();
         EXPECT_EQ(c.project().encode(), before) << name;
         EXPECT_EQ(c.path(), current) << name;
@@ -819,9 +767,8 @@ TEST_F(Shell, SavingOntoAFullDiskKeepsTheFileItsBackupAndTheEdits) {
     c.setActionStart(QStringLiteral("A1"), 24);
     const QByteArray edited = c.project().encode();
     QString text;
-    Dialogs dialogs({{QStringLiteral("保存失败"), readAndClose(text)}});
+    test::Modals dialogs({{QStringLiteral("保存失败"), readAndClose(text)}});
     key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.seen(QStringLiteral("保存失败")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("No space left on device"))) << text.toStdString();
     EXPECT_EQ(readFile(path), file);
     EXPECT_EQ(readFile(path + QStringLiteral(".bak")), backup);
@@ -836,9 +783,8 @@ TEST_F(Shell, SavingAfterTheFolderWasDeletedMakesItAgain) {
     c.saveAs(path);
     ASSERT_TRUE(QDir(home(QStringLiteral("jobs"))).removeRecursively());
     c.setActionStart(QStringLiteral("A1"), 12);
-    Dialogs none;
+    test::Modals none;
     key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u',').toStdString();
     EXPECT_EQ(readFile(path), c.project().encode());
     EXPECT_FALSE(c.dirty());
 }
@@ -853,13 +799,12 @@ TEST_F(Shell, AutosaveWaitsQuietlyWhileTheDataFolderIsReadOnly) {
     ASSERT_EQ(saved, c.project().encode());
     ASSERT_TRUE(data.remount("ro"));
 
-    Dialogs none;
+    test::Modals none;
     for (int i = 0; i < 3; ++i) {
         c.setActionStart(QStringLiteral("A1"), 10 + i);
         c._autosave();
         qApp->processEvents();
     }
-    EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u',').toStdString();
     EXPECT_EQ(c.project().actionById(QStringLiteral("A1"))->startAngle, 12);
     EXPECT_EQ(readFile(storage.currentFile()), saved);
 

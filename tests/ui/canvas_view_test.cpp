@@ -1,5 +1,6 @@
 #include "layout/layout.h"
 #include "state/app_controller.h"
+#include "support/modal.h"
 #include "support/temp_storage.h"
 #include "ui/canvas_view.h"
 #include "render/canvas_paint.h"
@@ -9,16 +10,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 
 using namespace tamsel;
@@ -31,40 +29,6 @@ using Spec = std::tuple<const char *, double, double, int>; // id, start, durati
 const QSize canvasSize(986, 800);
 double xAt(double angle) { return 210 + angle * 2; }
 
-// Handles the popup menus and modal dialogs that come up while it lives, in
-// order, each with the next of `acts`; whatever comes up after them is closed
-// and counted, so a stray popup fails the test instead of hanging it.
-class Popups {
-public:
-    using Act = std::function<void(QWidget *)>;
-    explicit Popups(std::deque<Act> acts = {}) : _acts(std::move(acts)) {
-        QObject::connect(&_timer, &QTimer::timeout, [this] { _poll(); });
-        _timer.start(5);
-    }
-    int stray() const { return _stray; }
-
-private:
-    void _poll() {
-        QWidget *w = QApplication::activePopupWidget();
-        if (!w) w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || w == _last) return;
-        _last = w;
-        if (_acts.empty()) {
-            ++_stray;
-            w->close();
-            return;
-        }
-        const Act act = _acts.front();
-        _acts.pop_front();
-        act(w);
-    }
-
-    std::deque<Act> _acts;
-    QTimer _timer;
-    QPointer<QWidget> _last;
-    int _stray = 0;
-};
-
 QStringList labels(QWidget *menu) {
     QStringList out;
     for (const QAction *a : qobject_cast<QMenu *>(menu)->actions()) out << a->text();
@@ -72,7 +36,7 @@ QStringList labels(QWidget *menu) {
 }
 
 // Chooses the menu item with that label, as the keyboard would.
-Popups::Act pick(const QString &label, QStringList *seen = nullptr) {
+test::Modals::Act pick(const QString &label, QStringList *seen = nullptr) {
     return [=](QWidget *w) {
         auto *menu = qobject_cast<QMenu *>(w);
         ASSERT_NE(menu, nullptr);
@@ -363,7 +327,7 @@ TEST_F(Canvas, TapsAndDoubleTaps) {
     EXPECT_EQ(c.project().viewState.selectedIds, QStringList({c.project().actions[3].id}));
 
     // On the zone it asks for the new name; Enter alone does not confirm.
-    Popups popups({[](QWidget *d) {
+    test::Modals popups({[](QWidget *d) {
         EXPECT_EQ(d->windowTitle(), "重命名相位分区");
         auto *field = d->findChild<QLineEdit *>();
         EXPECT_EQ(field->text(), "a");
@@ -376,7 +340,6 @@ TEST_F(Canvas, TapsAndDoubleTaps) {
     QTest::mouseDClick(&view, Qt::LeftButton, {}, at({xAt(30), 100}));
     EXPECT_EQ(c.project().phaseZones[0].name, "上料");
     EXPECT_EQ(c.status(), "分区已重命名为「上料」");
-    EXPECT_EQ(popups.stray(), 0);
 }
 
 TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
@@ -384,15 +347,14 @@ TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
     c.select("A1");
     c.select("A2", true);
     {
-        Popups none;
+        test::Modals none;
         QTest::mouseClick(&view, Qt::RightButton, {}, {600, 600});
         QTest::qWait(30);
-        EXPECT_EQ(none.stray(), 0);
         EXPECT_EQ(c.project().viewState.selectedIds, QStringList({"A1", "A2"}));
     }
     QStringList items;
     {
-        Popups popups({pick("删除动作", &items)});
+        test::Modals popups({pick("删除动作", &items)});
         QTest::mouseClick(&view, Qt::RightButton, {}, at(bar().rectFor(action("A2")).center()));
     }
     EXPECT_EQ(items, QStringList({"添加依赖…", "上移一层", "下移一层", "复制动作", "删除动作"}));
@@ -402,7 +364,7 @@ TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
 
     // The zone menu: insert after a zone of 300°…400°, then delete the original.
     {
-        Popups popups({pick("在其后插入分区", &items)});
+        test::Modals popups({pick("在其后插入分区", &items)});
         QTest::mouseClick(&view, Qt::RightButton, {}, at({xAt(330), 100}));
     }
     EXPECT_EQ(items, QStringList({"重命名分区", "在其后插入分区", "删除此分区", "编辑全部…"}));
@@ -412,7 +374,7 @@ TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
     EXPECT_DOUBLE_EQ(c.project().phaseZones[1].endAngle, 380);
     EXPECT_EQ(c.status(), "已插入分区");
     {
-        Popups popups({pick("删除此分区")});
+        test::Modals popups({pick("删除此分区")});
         QTest::mouseClick(&view, Qt::RightButton, {}, at({xAt(310), 100}));
     }
     ASSERT_EQ(c.project().phaseZones.size(), 1);
@@ -421,12 +383,11 @@ TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
 
     // A blank new name changes nothing.
     {
-        Popups popups({pick("重命名分区"), [](QWidget *d) {
+        test::Modals popups({pick("重命名分区"), [](QWidget *d) {
                            d->findChild<QLineEdit *>()->setText("   ");
                            buttonNamed(d, "确定")->click();
                        }});
         QTest::mouseClick(&view, Qt::RightButton, {}, at({xAt(355), 100}));
-        EXPECT_EQ(popups.stray(), 0);
     }
     EXPECT_EQ(c.project().phaseZones[0].name, "分区 2");
     EXPECT_EQ(c.status(), "已删除分区");
@@ -436,21 +397,20 @@ TEST_F(Canvas, ZoneMenusActOnTheZoneDrawnOnTop) {
     // 分区 5, inserted after 分区 4 (270°…360°), lies inside it at 315°…345°.
     load({{"A1", 90, 30, 0}}, defaultPhaseZones());
     {
-        Popups popups({pick("在其后插入分区")});
+        test::Modals popups({pick("在其后插入分区")});
         QTest::mouseClick(&view, Qt::RightButton, {}, at({xAt(300), 100}));
     }
     ASSERT_EQ(c.project().phaseZones.size(), 5);
     const QPoint onTop = at({xAt(330), 100});
     {
-        Popups popups({[](QWidget *d) {
+        test::Modals popups({[](QWidget *d) {
             EXPECT_EQ(d->findChild<QLineEdit *>()->text(), "分区 5");
             buttonNamed(d, "取消")->click();
         }});
         QTest::mouseDClick(&view, Qt::LeftButton, {}, onTop);
-        EXPECT_EQ(popups.stray(), 0);
     }
     {
-        Popups popups({pick("删除此分区")});
+        test::Modals popups({pick("删除此分区")});
         QTest::mouseClick(&view, Qt::RightButton, {}, onTop);
     }
     ASSERT_EQ(c.project().phaseZones.size(), 4);

@@ -8,8 +8,9 @@
 #include "support/temp_storage.h"
 #include "ui/ai_generation.h"
 #include "ui/app_shell.h"
-#include "ui/dialogs.h"
+#include "ui/dialogs/message.h"
 #include "ui/dialogs/open_dialog.h"
+#include "ui/file_commands.h"
 #include "ui/tamsel_app.h"
 #include "ui/toolbar.h"
 
@@ -128,13 +129,13 @@ TEST_F(Screen, ShowsTheChartThatCommandsAndDialogsLeave) {
                      name->setText(QStringLiteral("other"));
                      QTest::keyClick(name, Qt::Key_Return);
                  },
-                 [&] { app->shell()._open(); });
+                 [&] { app->shell().fileCommands().open(); });
              EXPECT_EQ(controller().path(), other);
          }},
         {"new after the question",
          [&] {
              controller().addAction(200);
-             withModal(press("继续"), [&] { app->shell()._newProject(); });
+             withModal(press("继续"), [&] { app->shell().fileCommands().newProject(); });
          }},
         {"view switch",
          [&] {
@@ -165,19 +166,10 @@ TEST_F(Screen, ShowsTheRecoveredChart) {
     snapshot = snapshot.copyWith({.viewState = snapshot.viewState.copyWith({.mode = ViewMode::circular})});
     data.storage.writeAutosave(snapshot, false, std::nullopt);
     // The offer comes up once the first frame is on screen.
-    bool asked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            poll.stop();
-            asked = true;
-            press("恢复自动快照")(d);
-        }
-    });
-    poll.start(5);
+    test::Modals modals({[](QWidget *d) { press("恢复自动快照")(qobject_cast<QDialog *>(d)); }});
     start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller().project().name == "snapshot"; }, 5000));
-    EXPECT_TRUE(asked);
+    EXPECT_EQ(modals.answered(), 1);
     expectCurrent("recovery");
 }
 

@@ -1,16 +1,14 @@
 #include "persistence/storage.h"
+#include "support/modal.h"
 #include "support/temp_storage.h"
 #include "ui/tamsel_app.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -39,33 +37,15 @@ protected:
         QTest::qWait(50);
         return app;
     }
+    // The same while `answer` takes the dialog the start shows.
+    std::unique_ptr<TamselApp> start(test::Modals::Answer answer) {
+        test::Modals modals({std::move(answer)});
+        return start();
+    }
 
     // Writes an unclean session whose snapshot holds a project named `name`.
     void leaveUncleanSession(const QString &name, const std::optional<QString> &projectPath = std::nullopt) {
         _storage.writeAutosave(Project::demo().copyWith({.name = name}), false, projectPath);
-    }
-
-    // Runs `act` on the next modal dialog, once it is open.
-    static void whenDialogOpens(std::function<void(QWidget *)> act) {
-        auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, act] {
-            if (QWidget *dialog = QApplication::activeModalWidget()) {
-                poll->stop();
-                poll->deleteLater();
-                act(dialog);
-            }
-        });
-        poll->start(10);
-    }
-
-    // Presses the button labelled `text` in the modal dialog that opens next.
-    static void answerNextDialog(const QString &text) {
-        whenDialogOpens([text](QWidget *dialog) {
-            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
-                if (b->text() == text) return b->click();
-            ADD_FAILURE() << "no button " << text.toStdString();
-            dialog->close();
-        });
     }
 
     test::TempStorage _data;
@@ -93,45 +73,29 @@ TEST_F(App, ClosingAsksAboutUnsavedChangesThenMarksTheSnapshotClean) {
     app->controller()._autosave();
     ASSERT_TRUE(_storage.checkRecovery().has_value());
     // Keys go where the user's would: to the button that has the focus.
-    const auto press = [](Qt::Key key, QString &title) {
-        whenDialogOpens([key, &title](QWidget *dialog) {
-            title = dialog->windowTitle();
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, key);
-        });
-    };
-    QString asked;
-    press(Qt::Key_Escape, asked);
-    EXPECT_FALSE(app->close());
-    EXPECT_EQ(asked, "放弃未保存的修改？");
+    const QString ask = QStringLiteral("放弃未保存的修改？");
+    {
+        test::Modals modals({{ask, test::pressKey(Qt::Key_Escape)}});
+        EXPECT_FALSE(app->close());
+    }
     EXPECT_TRUE(app->isVisible());
     EXPECT_TRUE(_storage.checkRecovery().has_value()) << "still unsaved, still recoverable";
-
-    answerNextDialog(QStringLiteral("取消"));
-    EXPECT_FALSE(app->close());
-
-    asked.clear();
-    press(Qt::Key_Return, asked);
-    EXPECT_TRUE(app->close());
-    EXPECT_EQ(asked, "放弃未保存的修改？");
+    {
+        test::Modals modals({{ask, test::clickButton(QStringLiteral("取消"))}});
+        EXPECT_FALSE(app->close());
+    }
+    {
+        test::Modals modals({{ask, test::pressKey(Qt::Key_Return)}});
+        EXPECT_TRUE(app->close());
+    }
     EXPECT_FALSE(_storage.checkRecovery().has_value());
 }
 
 TEST_F(App, ACleanProjectClosesWithoutAsking) {
     auto app = start();
     app->controller().loadProject(Project::demo());
-    // Any dialog would be noted and dismissed, so a wrong question fails instead of hanging.
-    QString asked;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&asked] {
-        if (QWidget *dialog = QApplication::activeModalWidget()) {
-            asked = dialog->windowTitle();
-            dialog->close();
-        }
-    });
-    poll.start(10);
+    test::Modals none;
     EXPECT_TRUE(app->close());
-    EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
 }
 
 TEST_F(App, RecoveryPromptRestoresTheChosenVersion) {
@@ -141,8 +105,7 @@ TEST_F(App, RecoveryPromptRestoresTheChosenVersion) {
     _storage.saveProject(path, Project::demo().copyWith({.name = QStringLiteral("saved")}));
     leaveUncleanSession(QStringLiteral("snapshot"), path);
 
-    answerNextDialog(QStringLiteral("恢复自动快照"));
-    auto app = start();
+    auto app = start(test::clickButton(QStringLiteral("恢复自动快照")));
     EXPECT_EQ(app->controller().project().name, "snapshot");
     EXPECT_EQ(app->controller().path(), path);
     EXPECT_TRUE(app->controller().dirty());
@@ -151,14 +114,12 @@ TEST_F(App, RecoveryPromptRestoresTheChosenVersion) {
     app.reset();
 
     leaveUncleanSession(QStringLiteral("snapshot"), path);
-    answerNextDialog(QStringLiteral("从 .bak 恢复"));
-    app = start();
+    app = start(test::clickButton(QStringLiteral("从 .bak 恢复")));
     EXPECT_EQ(app->controller().project().name, "older");
     app.reset();
 
     leaveUncleanSession(QStringLiteral("snapshot"), path);
-    answerNextDialog(QStringLiteral("忽略并删除快照"));
-    app = start();
+    app = start(test::clickButton(QStringLiteral("忽略并删除快照")));
     EXPECT_EQ(app->controller().project().name, "未命名节拍");
     EXPECT_FALSE(QFile::exists(_storage.currentFile()));
     EXPECT_FALSE(_storage.checkRecovery().has_value());
@@ -169,13 +130,12 @@ TEST_F(App, AutosaveWaitsWhileThePromptIsOpen) {
     auto app = std::make_unique<TamselApp>(&_channel, _storage, std::nullopt);
     TamselApp *root = app.get();
     QByteArray offered;
-    whenDialogOpens([&](QWidget *dialog) {
+    test::Modals modals({[&](QWidget *dialog) {
         root->controller()._autosave(); // a timer tick while the user decides
         QFile f(_storage.currentFile());
         if (f.open(QIODevice::ReadOnly)) offered = f.readAll();
-        for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
-            if (b->text() == QStringLiteral("恢复自动快照")) b->click();
-    });
+        test::clickButton(QStringLiteral("恢复自动快照"))(dialog);
+    }});
     app->resize(1600, 900);
     app->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
@@ -214,13 +174,10 @@ TEST_F(App, OpensTheFileGivenAtStart) {
     app.reset();
 
     // Over the demo project, which stays.
-    QString shownOver;
-    whenDialogOpens([&](QWidget *box) {
-        shownOver = box->windowTitle();
-        qobject_cast<QDialog *>(box)->reject();
-    });
-    app = startWith(bad);
-    EXPECT_EQ(shownOver, "打开失败");
+    {
+        test::Modals modals({{QStringLiteral("打开失败"), [](QWidget *box) { qobject_cast<QDialog *>(box)->reject(); }}});
+        app = startWith(bad);
+    }
     EXPECT_EQ(app->controller().project().name, "未命名节拍");
     EXPECT_FALSE(app->controller().path().has_value());
 }
@@ -235,7 +192,7 @@ TEST_F(App, RecoveryComesBeforeTheFileGivenAtStart) {
     };
     for (const auto &[answer, shown] : cases) {
         leaveUncleanSession(QStringLiteral("snapshot"));
-        answerNextDialog(QString::fromUtf8(answer));
+        test::Modals modals({test::clickButton(QString::fromUtf8(answer))});
         auto app = std::make_unique<TamselApp>(&_channel, _storage, std::nullopt);
         app->openAtStart(given);
         app->resize(1600, 900);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogs.h"
+#include "ui/dialogs/dialog_frame.h"
 
 #include <QString>
 

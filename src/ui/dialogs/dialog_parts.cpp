@@ -1,7 +1,7 @@
 #include "ui/dialogs/dialog_parts.h"
 
 #include "ui/controls/look.h"
-#include "ui/dialogs.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/icons.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/theme.h"

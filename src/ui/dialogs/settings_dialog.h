@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/models.h"
-#include "ui/dialogs.h"
+#include "ui/dialogs/dialog_frame.h"
 
 #include <optional>
 

@@ -163,17 +163,19 @@ TEST(StationDialog, RowsFollowTheirStationsAndConfirmAppliesTheList) {
             EXPECT_FALSE(tool(first, "下移")->isEnabled());
             EXPECT_FALSE(tool(rowOf(d, "ST2"), "上移")->isEnabled());
 
-            QTimer::singleShot(0, [] {
-                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                ASSERT_NE(menu, nullptr);
-                QStringList labels;
-                for (auto *a : menu->actions()) labels << a->text();
-                EXPECT_EQ(labels, QStringList({"#4CC9F0", "#7BD88F", "#FFD166", "#FF8A5C", "#F472B6", "#A78BFA",
-                                               "#38BDF8", "#34D399"}));
-                menu->setActiveAction(menu->actions()[4]);
-                QTest::keyClick(menu, Qt::Key_Return);
-            });
-            QTest::mouseClick(tool(rowOf(d, "ST2"), "选择颜色"), Qt::LeftButton);
+            {
+                test::Modals menus({[](QWidget *w) {
+                    auto *menu = qobject_cast<QMenu *>(w);
+                    ASSERT_NE(menu, nullptr);
+                    QStringList labels;
+                    for (auto *a : menu->actions()) labels << a->text();
+                    EXPECT_EQ(labels, QStringList({"#4CC9F0", "#7BD88F", "#FFD166", "#FF8A5C", "#F472B6", "#A78BFA",
+                                                   "#38BDF8", "#34D399"}));
+                    menu->setActiveAction(menu->actions()[4]);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                }});
+                QTest::mouseClick(tool(rowOf(d, "ST2"), "选择颜色"), Qt::LeftButton);
+            }
 
             button(d, "添加工位")->click();
             QStringList labels;

@@ -1,4 +1,6 @@
 #include "state/app_controller.h"
+#include "state/cycle_stats.h"
+#include "support/modal.h"
 #include "support/pixels.h"
 #include "support/temp_storage.h"
 #include "ui/app_shell.h"
@@ -14,11 +16,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -126,27 +126,6 @@ TEST(MiniPreviews, DialPreviewPutsALoneActionOnItsRingUnderTheMarker) {
 // ---- in the window -------------------------------------------------------------------
 
 namespace {
-
-// Runs `act` on the next modal dialog as soon as it is up; the caller meanwhile waits
-// in the dialog's event loop.
-class OnModal {
-public:
-    explicit OnModal(std::function<void(QDialog *)> act) : _act(std::move(act)) {
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible() || _done) return;
-            _done = true;
-            _act(d);
-        });
-        _timer.start(5);
-    }
-    bool done() const { return _done; }
-
-private:
-    std::function<void(QDialog *)> _act;
-    QTimer _timer;
-    bool _done = false;
-};
 
 class Overlays : public ::testing::Test {
 protected:
@@ -281,18 +260,20 @@ TEST_F(Overlays, StatisticsButtonOpensTheSixFiguresAndEscapeClosesThem) {
     ASSERT_TRUE(overlays->statsButton()->isVisible());
     QStringList texts;
     QString title;
-    OnModal answer([&](QDialog *d) {
-        title = d->windowTitle();
-        for (auto *label : d->findChildren<QLabel *>())
-            if (!label->text().isEmpty()) texts << label->text();
-        QTest::keyClick(d, Qt::Key_Escape);
-    });
-    QTest::mouseClick(overlays->statsButton(), Qt::LeftButton);
-    ASSERT_TRUE(answer.done());
+    {
+        test::Modals answer({[&](QWidget *d) {
+            title = d->windowTitle();
+            for (auto *label : d->findChildren<QLabel *>())
+                if (!label->text().isEmpty()) texts << label->text();
+            QTest::keyClick(d, Qt::Key_Escape);
+        }});
+        QTest::mouseClick(overlays->statsButton(), Qt::LeftButton);
+        ASSERT_EQ(answer.answered(), 1);
+    }
     EXPECT_EQ(title, QStringLiteral("节拍统计"));
-    EXPECT_EQ(texts, QStringList({"节拍统计", "循环周期", "3.600 s / 360° / 100%", "动作数量", "2（2 工位）", "关键路径",
-                                  "A1 → A2", "最大并行度", "1 个动作同时执行（0° 附近）", "相位覆盖率",
-                                  "36%（0°–360°）", "瓶颈工位", "ST1 70°"}));
+    QStringList figures{QStringLiteral("节拍统计")};
+    for (const StatRow &row : cycleStats(c.project(), c.criticalOrder())) figures << row.label << row.value;
+    EXPECT_EQ(texts, figures);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

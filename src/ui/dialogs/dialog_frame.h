@@ -1,15 +1,12 @@
 #pragma once
 
-#include "persistence/storage.h"
-
 #include <QDialog>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
-
-#include <optional>
 
 class QFrame;
 class QHBoxLayout;
@@ -17,19 +14,8 @@ class QVBoxLayout;
 
 namespace tamsel {
 
-// Dialogs shared by every screen. All are modal over `parent`'s window.
-
-// An alert box with one "确定" button; returns when the user closed it.
-void showMessage(QWidget *parent, const QString &title, const QString &text);
-
-// A confirmation with a text button `cancel` and a filled button `ok`; true only for `ok`.
-bool confirm(QWidget *parent, const QString &title, const QString &text, const QString &cancel, const QString &ok);
-
-// The question asked before unsaved changes would be thrown away; true for "继续".
-bool confirmDiscardChanges(QWidget *parent);
-
-// The in-application file browser; the chosen full path, or none when cancelled.
-std::optional<QString> pickFile(QWidget *parent, const std::optional<QString> &initialPath, bool save);
+// The frame, buttons, style and scaling every dialog shares. All dialogs are modal
+// over `parent`'s window.
 
 // How much large dialogs grow on big windows: min(w / 1920, h / 1080) in 1…1.75;
 // 1 when the window has no size.
@@ -42,11 +28,6 @@ double dialogScale(const QWidget *caller);
 QWidget *scaledDialogBox(const QWidget *caller, QWidget *content, int designWidth, int designHeight);
 // The same at a given scale. A scaled box takes the scaled size in its parent's layout.
 QWidget *scaledDialogBox(double scale, QWidget *content, int designWidth, int designHeight);
-
-// The recovery prompt after an abnormal exit: 0 restore the snapshot, 1 restore
-// the ".bak" (offered only when there is one), 2 ignore and delete the snapshot.
-// Closing the prompt any other way answers 2.
-int askRecovery(QWidget *parent, const RecoveryInfo &info);
 
 enum class ButtonKind { text, tonal, filled };
 

@@ -1,0 +1,183 @@
+#include "ui/file_commands.h"
+
+#include "export/cam_table.h"
+#include "export/csv.h"
+#include "export/export_path.h"
+#include "export/pdf.h"
+#include "export/svg_writer.h"
+#include "persistence/error_text.h"
+#include "persistence/read_project.h"
+#include "persistence/safe_write.h"
+#include "persistence/storage.h"
+#include "state/app_controller.h"
+#include "ui/dialogs/message.h"
+#include "ui/file_browser.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+namespace tamsel {
+
+FileCommands::FileCommands(AppController &controller, QWidget *window, QWidget *canvasRegion)
+    : QObject(window), _controller(controller), _window(window), _canvasRegion(canvasRegion) {}
+
+bool FileCommands::confirmDiscard() {
+    if (!_controller.dirty()) return true;
+    return confirmDiscardChanges(_window);
+}
+
+void FileCommands::newProject() {
+    QPointer<FileCommands> alive(this);
+    if (!confirmDiscard() || !alive) return;
+    _controller.newProject();
+}
+
+void FileCommands::open() {
+    QPointer<FileCommands> alive(this);
+    if (!confirmDiscard() || !alive) return;
+    const auto path = pickFile(_window, _controller.path(), false);
+    if (!alive || !path) return;
+    openFile(*path);
+}
+
+void FileCommands::openFile(const QString &path) {
+    Project project;
+    try {
+        project = readProject(path);
+    } catch (const std::exception &e) {
+        if (_window->isVisible()) showMessage(_window, QStringLiteral("打开失败"), errorMessage(e, false));
+        return;
+    }
+    _controller.loadProject(project, false, path);
+}
+
+void FileCommands::save() {
+    if (!_controller.path()) return saveAs();
+    // Saving to the current file reports a failure the way Save As does; the path
+    // and the unsaved-changes flag stay as they were.
+    try {
+        _controller.save();
+    } catch (const std::exception &e) {
+        if (_window->isVisible()) showMessage(_window, QStringLiteral("保存失败"), errorMessage(e, true));
+    }
+}
+
+void FileCommands::saveAs() {
+    QPointer<FileCommands> alive(this);
+    const auto path = pickFile(_window, _controller.path(), true);
+    if (!alive || !path) return;
+    bool backedUp = false;
+    try {
+        backedUp = _controller.saveAs(*path);
+    } catch (const std::exception &e) {
+        if (_window->isVisible()) showMessage(_window, QStringLiteral("保存失败"), errorMessage(e, true));
+        return;
+    }
+    if (_window->isVisible() && backedUp)
+        _controller.setStatus(QStringLiteral("已保存 ") + AppController::_baseName(*path) +
+                              QStringLiteral("（含 .bak 备份）"));
+}
+
+// ---- exports -----------------------------------------------------------------------
+
+void FileCommands::exportSvg() {
+    _export(QStringLiteral(".svg"), {QStringLiteral(".json")}, [this] {
+        const Project &p = _controller.project();
+        return SvgWriter(p, Tokens::of(_controller.brightness()), p.viewState.mode).build().toUtf8();
+    });
+}
+
+void FileCommands::exportPng() {
+    _export(QStringLiteral(".png"), {QStringLiteral(".json"), QStringLiteral(".svg")}, [this] {
+        // Twice the logical size, painted exactly as the region shows now; rails and
+        // floating panels are not inside it.
+        QImage image(_canvasRegion->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            _canvasRegion->render(&painter);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(image)) throw StorageError(writer.errorString());
+        return png;
+    });
+}
+
+void FileCommands::exportPdf() {
+    _export(QStringLiteral(".pdf"), {QStringLiteral(".json")}, [this] {
+        return chartPdf({.project = _controller.project(),
+                         .tokens = Tokens::of(_controller.brightness()),
+                         .criticalIds = _controller.criticalIds(),
+                         .criticalEdges = _controller.criticalEdges()});
+    });
+}
+
+void FileCommands::exportCamSt() {
+    _export(QStringLiteral(".st"), {QStringLiteral(".json")}, [this] { return camTableSt(_controller.project()); });
+}
+
+void FileCommands::exportCamCsv() {
+    _export(QStringLiteral(".cam.csv"), {QStringLiteral(".json")},
+            [this] { return camTableCsv(_controller.project()); });
+}
+
+void FileCommands::exportActionCsv() {
+    _export(QStringLiteral(".csv"), {QStringLiteral(".json")},
+            [this] { return actionTableCsv(_controller.project()); });
+}
+
+void FileCommands::_export(const QString &extension, const QStringList &replacedEndings,
+                           const std::function<QByteArray()> &bytes) {
+    QPointer<FileCommands> alive(this);
+    const auto chosen = pickFile(_window, _controller.path(), true);
+    if (!alive || !chosen) return;
+    const QString path = exportPath(*chosen, replacedEndings, extension);
+    try {
+        writeFileAtomic(path, bytes());
+    } catch (const std::exception &e) {
+        if (_window->isVisible()) showMessage(_window, QStringLiteral("导出失败"), errorMessage(e, true));
+        return;
+    }
+    if (_window->isVisible()) _controller.setStatus(QStringLiteral("已导出 ") + path);
+}
+
+// ---- recovery ----------------------------------------------------------------------
+
+bool FileCommands::offerRecovery(Storage &storage) {
+    std::optional<RecoveryInfo> info;
+    try {
+        info = storage.checkRecovery();
+    } catch (const StorageError &) {
+        return false;
+    }
+    if (!info) return false;
+    // The snapshot on offer must not be overwritten while the user decides.
+    _controller.setAutosavePaused(true);
+    const int answer = askRecovery(_window, *info);
+    _controller.setAutosavePaused(false);
+    if (answer != 0 && answer != 1) {
+        try {
+            storage.clearRecovery();
+        } catch (const StorageError &) {
+        }
+        return false;
+    }
+    const QString &text = answer == 1 && info->bakJson ? *info->bakJson : info->snapshotJson;
+    try {
+        _controller.loadProject(Project::decode(text), true, info->projectPath);
+        _controller.setStatus(QStringLiteral("已恢复未保存的会话"));
+        return true;
+    } catch (const DecodeError &) {
+        // Nothing restored; the start-up project stays.
+        return false;
+    }
+}
+
+} // namespace tamsel

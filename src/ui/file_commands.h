@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace tamsel {
+
+class AppController;
+class Storage;
+
+// The commands that read and write files for the user: new, open, save, save as,
+// the exports and the recovery offer. Their questions, file browsers and failures
+// show over `window`'s window. Each modal step runs a nested event loop, during
+// which the window may close or go away; afterwards nothing is shown or reported
+// unless it is still on screen.
+class FileCommands : public QObject {
+public:
+    // `canvasRegion` is what the PNG export pictures.
+    FileCommands(AppController &controller, QWidget *window, QWidget *canvasRegion);
+
+    // Whether the open project may be dropped: true when it has no unsaved
+    // changes, else what the user answers.
+    bool confirmDiscard();
+
+    void newProject();
+    void open();
+    // Opens the project at path; a file that does not read shows "打开失败".
+    void openFile(const QString &path);
+    void save();
+    void saveAs();
+
+    void exportSvg();
+    void exportPng();
+    void exportPdf();
+    void exportCamSt();
+    void exportCamCsv();
+    void exportActionCsv();
+
+    // Offers the session an abnormal exit left behind; whether one was restored.
+    bool offerRecovery(Storage &storage);
+
+private:
+    void _export(const QString &extension, const QStringList &replacedEndings,
+                 const std::function<QByteArray()> &bytes);
+
+    AppController &_controller;
+    QWidget *_window;
+    QWidget *_canvasRegion;
+};
+
+} // namespace tamsel
