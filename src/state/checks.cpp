@@ -28,14 +28,20 @@ double shortfallAt(double required, double start) {
 struct LinkGraph {
     explicit LinkGraph(const ActionList &actions) : n(int(actions.size())) {
         index.reserve(n);
-        for (int i = n - 1; i >= 0; --i) index.insert(actions[i].id, i);
+        std::vector<int> own(static_cast<size_t>(n)); // the first action of each action's id
+        for (int i = 0; i < n; ++i) {
+            int &first = index[actions[i].id];
+            if (first == 0) first = i + 1;
+            own[size_t(i)] = first - 1;
+        }
         firstLink.assign(size_t(n) + 1, 0);
         selfLinked.assign(size_t(n), 0);
         for (int i = 0; i < n; ++i) {
             for (const Dependency &d : actions[i].deps) {
-                const bool self = d.fromId == actions[i].id;
+                const int from = indexOf(d.fromId);
+                const bool self = from == own[size_t(i)];
                 selfLinked[size_t(i)] |= char(self);
-                linkFrom.push_back(self ? -1 : index.value(d.fromId, -1));
+                linkFrom.push_back(self ? -1 : from);
             }
             firstLink[size_t(i) + 1] = int(linkFrom.size());
         }
@@ -50,7 +56,7 @@ struct LinkGraph {
                 if (const int from = linkFrom[size_t(k)]; from >= 0) successors[size_t(fill[size_t(from)]++)] = i;
     }
 
-    int indexOf(const QString &id) const { return index.value(id, -1); }
+    int indexOf(const QString &id) const { return index.value(id) - 1; }
 
     // The shortest way from `from` to `to` along the links, both ends
     // included; empty when there is none. With `component`, only through
@@ -80,7 +86,7 @@ struct LinkGraph {
     }
 
     int n;
-    QHash<QString, int> index; // the first action of each id
+    QHash<QString, int> index; // the first action of each id, plus one: 0 is none
     std::vector<int> firstLink; // action i's links are [firstLink[i], firstLink[i + 1])
     std::vector<int> linkFrom;  // -1: not checked
     std::vector<char> selfLinked;
@@ -230,13 +236,13 @@ QList<ActuatorClash> actuatorClashes(const Project &p) {
         int action;
     };
     QHash<QString, int> drivers;
+    drivers.reserve(p.actions.size());
     std::vector<Arc> arcs;
     for (int i = 0; i < int(p.actions.size()); ++i) {
         const Action &a = p.actions[i];
         if (a.driver.isEmpty()) continue;
-        auto it = drivers.constFind(a.driver);
-        if (it == drivers.cend()) it = drivers.insert(a.driver, int(drivers.size()));
-        const int driver = *it;
+        int &driver = drivers[a.driver]; // numbered from 1 as they first appear
+        if (driver == 0) driver = int(drivers.size());
         for (const auto &[from, to] : coveredArcs(a.startAngle, a.durationAngle)) arcs.push_back({driver, from, to, i});
     }
     std::sort(arcs.begin(), arcs.end(), [](const Arc &x, const Arc &y) {
