@@ -125,7 +125,10 @@ struct Components {
                     continue;
                 }
                 calls.pop_back();
-                if (!calls.empty()) low[size_t(calls.back().first)] = std::min(low[size_t(calls.back().first)], low[size_t(v)]);
+                if (!calls.empty()) {
+                    int &callerLow = low[size_t(calls.back().first)];
+                    callerLow = std::min(callerLow, low[size_t(v)]);
+                }
                 if (low[size_t(v)] != order[size_t(v)]) continue;
                 int size = 0;
                 for (int w = -1; w != v; ++size) {
@@ -256,7 +259,8 @@ QList<ActuatorClash> actuatorClashes(const Project &p) {
         if (i > 0 && arcs[i - 1].driver != arc.driver) running.clear();
         std::erase_if(running, [&](const Arc *r) { return r->to <= arc.from + kOverlapEpsilon; });
         for (const Arc *r : running)
-            if (r->action != arc.action) pairs.emplace_back(std::min(r->action, arc.action), std::max(r->action, arc.action));
+            if (r->action != arc.action)
+                pairs.emplace_back(std::min(r->action, arc.action), std::max(r->action, arc.action));
         running.push_back(&arc);
     }
     std::sort(pairs.begin(), pairs.end());

@@ -167,7 +167,8 @@ TEST(ProjectFile, BadInputFailsWithWhatAndWhere) {
         {R"({"project": [], "schema": "x"})", "project: expected an object, found array"},
         {R"({"schema": 1.2})", "schema: expected a string"},
         {R"({"interlocks": [1]})", "interlocks[0]: expected an object, found number"},
-        {R"({"project": {"interlocks": [{"firstId": "A1", "secondId": 7}]}})", "project.interlocks[0].secondId: expected a string"},
+        {R"({"project": {"interlocks": [{"firstId": "A1", "secondId": 7}]}})",
+         "project.interlocks[0].secondId: expected a string"},
     };
     for (const auto &[text, want] : cases) {
         const QString msg = decodeError(text);

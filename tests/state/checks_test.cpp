@@ -193,6 +193,7 @@ TEST(Checks, ScheduleMovesLateActionsAfterTheirPredecessors) {
         const char *name;
         ActionList actions;
         QList<std::tuple<QString, double, double>> moved;
+        QStringList loop; // the way round the one loop left alone
     };
     const Case cases[] = {
         {"late fs", {act("A1", 0, 70), act("A2", 50, 60, {dep("A1", "A2")})}, {{"A2", 50, 70}}},
@@ -210,9 +211,14 @@ TEST(Checks, ScheduleMovesLateActionsAfterTheirPredecessors) {
         {"next cycle, modulo 360", {act("A1", 300, 80), act("A2", 10, 30, {dep("A1", "A2")})}, {{"A2", 10, 20}}},
         {"next cycle holds", {act("A1", 300, 80), act("A2", 30, 30, {dep("A1", "A2")})}, {}},
         {"a loop stays, what follows it moves",
-         {act("A5", 0, 50, {dep("A6", "A5")}), act("A6", 0, 50, {dep("A5", "A6")}), act("A7", 0, 10, {dep("A6", "A7")})},
-         {{"A7", 0, 50}}},
-        {"missing predecessor and self-link", {act("A1", 0, 10, {dep("ZZ", "A1", DepType::fs, 90), dep("A1", "A1")})}, {}},
+         {act("A5", 0, 50, {dep("A6", "A5")}), act("A6", 0, 50, {dep("A5", "A6")}),
+          act("A7", 0, 10, {dep("A6", "A7")})},
+         {{"A7", 0, 50}},
+         ids({"A5", "A6", "A5"})},
+        {"missing predecessor and self-link",
+         {act("A1", 0, 10, {dep("ZZ", "A1", DepType::fs, 90), dep("A1", "A1")})},
+         {},
+         ids({"A1", "A1"})},
     };
     for (const Case &c : cases) {
         const Project p = project(c.actions);
@@ -221,17 +227,18 @@ TEST(Checks, ScheduleMovesLateActionsAfterTheirPredecessors) {
         for (const Move &m : s.moved) moved.append({m.id, m.from, m.to});
         EXPECT_EQ(moved, c.moved) << c.name;
         for (qsizetype i = 0; i < p.actions.size(); ++i) {
-            const Action &a = p.actions[i];
-            const auto it = std::find_if(moved.cbegin(), moved.cend(), [&](const auto &m) { return std::get<0>(m) == a.id; });
-            EXPECT_EQ(s.project.actions[i].startAngle, it == moved.cend() ? a.startAngle : std::get<2>(*it)) << c.name;
+            double want = p.actions[i].startAngle;
+            for (const auto &[id, from, to] : c.moved)
+                if (id == p.actions[i].id) want = to;
+            EXPECT_EQ(s.project.actions[i].startAngle, want) << c.name;
         }
-        // What was moved now holds its links, and another run has nothing to do.
-        EXPECT_TRUE(violatedLinks(s.project).isEmpty() || !s.loops.isEmpty()) << c.name;
+        EXPECT_EQ(s.loops.isEmpty() ? QStringList() : s.loops[0].path, c.loop) << c.name;
+        // Outside loops every link now holds, and another run has nothing to do.
+        if (c.loop.isEmpty()) {
+            EXPECT_TRUE(violatedLinks(s.project).isEmpty()) << c.name;
+        }
         EXPECT_TRUE(scheduled(s.project).moved.isEmpty()) << c.name;
     }
-    const Schedule looped = scheduled(project(cases[7].actions));
-    ASSERT_EQ(looped.loops.size(), 1);
-    EXPECT_EQ(looped.loops[0].path, ids({"A5", "A6", "A5"}));
 }
 
 TEST(ChecksInTheEditor, ALinkThatClosesALoopIsRefused) {
@@ -257,7 +264,8 @@ TEST(ChecksInTheEditor, ALinkThatClosesALoopIsRefused) {
 TEST(ChecksInTheEditor, ScheduleIsOneStep) {
     Storage offline;
     AppController c(offline);
-    const Project late = project({act("A1", 0, 70), act("A2", 10, 60, {dep("A1", "A2")}), act("A3", 0, 10, {dep("A2", "A3")})});
+    const Project late =
+        project({act("A1", 0, 70), act("A2", 10, 60, {dep("A1", "A2")}), act("A3", 0, 10, {dep("A2", "A3")})});
     c.loadProject(late);
     c.schedule();
     EXPECT_EQ(c.status(), "按依赖修正：移动 2 个动作");
