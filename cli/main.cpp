@@ -8,11 +8,13 @@
 #include "export/pdf.h"
 #include "export/svg_writer.h"
 #include "model/models.h"
+#include "model/numbers.h"
 #include "persistence/read_project.h"
 #include "persistence/safe_write.h"
 #include "persistence/storage.h"
 #include "render/canvas_paint.h"
 #include "state/app_controller.h"
+#include "state/checks.h"
 #include "state/critical_chain.h"
 #include "state/cycle_stats.h"
 
@@ -48,7 +50,9 @@ const char *const kUsageText =
     "                      [--effort high|max]   (API key from DEEPSEEK_API_KEY)\n"
     "  tamsel-cli export-cam FILE OUT [--format st|csv]\n"
     "  tamsel-cli export-csv FILE OUT\n"
-    "  tamsel-cli export-pdf FILE OUT [--view bar|circular] [--theme light|dark]\n";
+    "  tamsel-cli export-pdf FILE OUT [--view bar|circular] [--theme light|dark]\n"
+    "  tamsel-cli check FILE\n"
+    "  tamsel-cli schedule FILE -o OUT\n";
 
 void err(const QString &text) {
     std::fputs(text.toUtf8().constData(), stderr);
@@ -281,6 +285,47 @@ int exportPdf(const QStringList &argv) {
     });
 }
 
+QString loopText(const LinkLoop &loop) { return loop.path.join(QStringLiteral(" → ")); }
+
+// One line per finding, tab-separated: the kind, the ids, what is wrong. Exit
+// 1 when there are any, so a build can use it as a gate.
+int check(const QStringList &argv) {
+    const Args args(argv, {});
+    args.expect(1, 1);
+    return withProject(args.positional[0], [](const Project &p) {
+        const Findings f = checkProject(p);
+        QString out;
+        const auto line = [&](const char *kind, const QString &ids, const QString &detail) {
+            out += QLatin1String(kind) + u'\t' + ids + u'\t' + detail + u'\n';
+        };
+        for (const LinkViolation &v : f.links)
+            line("link", v.fromId + QStringLiteral("->") + v.toId, QStringLiteral("violated by ") + shortDegrees(v.shortfall));
+        for (const LinkLoop &l : f.loops) line("loop", l.ids.join(u','), loopText(l));
+        for (const ActuatorClash &c : f.actuators)
+            line("actuator", c.firstId + u',' + c.secondId, QStringLiteral("driver ") + c.driver);
+        for (const InterlockConflict &c : f.interlocks)
+            line("interlock", c.firstId + u',' + c.secondId, QStringLiteral("overlap ") + shortDegrees(c.overlap));
+        const int written = writeOut({}, out.toUtf8());
+        return written != kOk || f.isEmpty() ? written : kFailed;
+    });
+}
+
+int schedule(const QStringList &argv) {
+    const Args args(argv, {QStringLiteral("-o")});
+    args.expect(1, 1);
+    if (!args.options.contains(QStringLiteral("-o"))) throw UsageError{};
+    return withProject(args.positional[0], [&](const Project &p) {
+        const Schedule s = scheduled(p);
+        if (const int written = writeOut(args.options[QStringLiteral("-o")], s.project.encode()); written != kOk)
+            return written;
+        for (const LinkLoop &l : s.loops) err(loopText(l) + QStringLiteral(": a loop, left as it is"));
+        const auto angle = [](double a) { return QString::number(a, 'g', QLocale::FloatingPointShortest); };
+        QString out;
+        for (const Move &m : s.moved) out += m.id + u' ' + angle(m.from) + QStringLiteral(" -> ") + angle(m.to) + u'\n';
+        return writeOut({}, out.toUtf8());
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -292,6 +337,7 @@ int main(int argc, char *argv[]) {
     const std::pair<const char *, std::function<int(const QStringList &)>> commands[] = {
         {"validate", validate}, {"format", format}, {"stats", stats}, {"export-svg", exportSvg}, {"export-png", exportPng},
         {"generate", generate}, {"export-cam", exportCam}, {"export-csv", exportCsv}, {"export-pdf", exportPdf},
+        {"check", check}, {"schedule", schedule},
     };
     if (!args.isEmpty()) {
         const QString command = args.takeFirst();

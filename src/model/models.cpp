@@ -105,6 +105,7 @@ Project Project::copyWith(const ProjectChanges &c) const {
     take(r.units, c.units);
     take(r.viewState, c.viewState);
     take(r.phaseZones, c.phaseZones);
+    take(r.interlocks, c.interlocks);
     return r;
 }
 

@@ -206,6 +206,16 @@ struct UnitSettings {
     bool operator==(const UnitSettings &) const = default;
 };
 
+// Two actions the user says must never run at the same time.
+struct Interlock {
+    QString firstId;
+    QString secondId;
+
+    OrderedJson toJson() const;
+    static Interlock fromJson(const JsonIn &o);
+    bool operator==(const Interlock &) const = default;
+};
+
 using ActionList = ValueList<Action>;
 
 struct ProjectChanges {
@@ -216,6 +226,7 @@ struct ProjectChanges {
     std::optional<UnitSettings> units;
     std::optional<ViewState> viewState;
     std::optional<QList<PhaseZone>> phaseZones;
+    std::optional<QList<Interlock>> interlocks;
 };
 
 inline const QString kSchemaTag = QStringLiteral("tamsel/1.2");
@@ -231,6 +242,7 @@ struct Project {
     UnitSettings units;
     ViewState viewState;
     QList<PhaseZone> phaseZones;
+    QList<Interlock> interlocks;
 
     Project copyWith(const ProjectChanges &c) const;
 

@@ -237,6 +237,10 @@ PhaseZone PhaseZone::fromJson(const JsonIn &o) {
     return z;
 }
 
+Interlock Interlock::fromJson(const JsonIn &o) {
+    return {o.text("firstId", {}), o.text("secondId", {})};
+}
+
 ViewState ViewState::fromJson(const JsonIn &o) {
     ViewState v;
     v.mode = enumFrom(o.text("mode", {}), kModeNames, ViewMode::bar);
@@ -284,6 +288,7 @@ Project Project::fromJson(const JsonIn &o) {
     p.viewState = ViewState::fromJson(o.object("viewState"));
     o.forEachObject("phaseZones", [&](const JsonIn &z) { p.phaseZones.append(PhaseZone::fromJson(z)); });
     if (p.phaseZones.isEmpty()) p.phaseZones = defaultPhaseZones();
+    o.forEachObject("interlocks", [&](const JsonIn &i) { p.interlocks.append(Interlock::fromJson(i)); });
     return p;
 }
 
@@ -347,6 +352,12 @@ void fields(const PhaseZone &z, Out &o) {
 }
 
 template <typename Out>
+void fields(const Interlock &i, Out &o) {
+    o.text("firstId", i.firstId);
+    o.text("secondId", i.secondId);
+}
+
+template <typename Out>
 void fields(const ViewState &v, Out &o) {
     o.name("mode", nameOf(v.mode, kModeNames));
     o.number("zoom", v.zoom);
@@ -382,6 +393,8 @@ void fields(const ProjectBody &b, Out &o) {
     o.records("actions", b.p.actions);
     o.record("viewState", b.p.viewState);
     o.records("phaseZones", b.p.phaseZones);
+    // Written only when there are any, so files without them stay as they were.
+    if (!b.p.interlocks.isEmpty()) o.records("interlocks", b.p.interlocks);
 }
 
 template <typename Out>
@@ -579,6 +592,7 @@ OrderedJson Station::toJson() const { return TreeOut::of(*this); }
 OrderedJson Dependency::toJson() const { return TreeOut::of(*this); }
 OrderedJson Action::toJson() const { return TreeOut::of(*this); }
 OrderedJson PhaseZone::toJson() const { return TreeOut::of(*this); }
+OrderedJson Interlock::toJson() const { return TreeOut::of(*this); }
 OrderedJson ViewState::toJson() const { return TreeOut::of(*this); }
 OrderedJson UnitSettings::toJson() const { return TreeOut::of(*this); }
 OrderedJson Project::toJson() const { return TreeOut::of(*this); }

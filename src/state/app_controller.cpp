@@ -3,6 +3,7 @@
 #include "layout/layout.h"
 #include "model/numbers.h"
 #include "persistence/storage.h"
+#include "state/checks.h"
 
 #include <QRegularExpression>
 
@@ -309,8 +310,14 @@ QList<Dependency> withoutLinksFrom(const QList<Dependency> &deps, const QString 
 } // namespace
 
 void AppController::addDependency(const QString &fromId, const QString &toId, DepType type, double offset) {
-    if (fromId == toId || !_project.actionById(toId)) return;
+    const Action *to = _project.actionById(toId);
+    if (fromId == toId || !to) return;
     if (!acceptsOffset(offset)) return refuse(offsetRangeText());
+    // A new type or offset for an existing link closes no loop that was not there already.
+    const bool isNew =
+        std::none_of(to->deps.cbegin(), to->deps.cend(), [&](const Dependency &d) { return d.fromId == fromId; });
+    if (const QStringList loop = isNew ? loopClosedBy(_project, fromId, toId) : QStringList(); !loop.isEmpty())
+        return refuse(loop.join(QStringLiteral(" → ")) + QStringLiteral(" 会形成循环依赖"));
     updateAction(
         toId,
         [&](const Action &x) {
@@ -324,6 +331,17 @@ void AppController::addDependency(const QString &fromId, const QString &toId, De
 void AppController::removeDependency(const QString &fromId, const QString &toId) {
     updateAction(toId, [&](const Action &x) { return x.copyWith({.deps = withoutLinksFrom(x.deps, fromId)}); },
                  QStringLiteral("删除依赖 %1→%2").arg(fromId, toId));
+}
+
+void AppController::schedule() {
+    const Schedule s = scheduled(_project);
+    QStringList loops;
+    for (const LinkLoop &loop : s.loops) loops.append(loop.path.join(QStringLiteral(" → ")));
+    const QString left = loops.isEmpty() ? QString() : QStringLiteral("循环依赖未处理：") + loops.join(u'；');
+    if (s.moved.isEmpty()) return refuse(left.isEmpty() ? QStringLiteral("所有依赖均已满足") : left);
+    QString status = QStringLiteral("按依赖修正：移动 %1 个动作").arg(s.moved.size());
+    if (!left.isEmpty()) status += u'；' + left;
+    _mutate(s.project, status);
 }
 
 void AppController::setStations(const QList<Station> &stations, const QString &status) {

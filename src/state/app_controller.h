@@ -96,6 +96,9 @@ public:
     void moveActionLane(const QString &id, int lane);
     void addDependency(const QString &fromId, const QString &toId, DepType type, double offset);
     void removeDependency(const QString &fromId, const QString &toId);
+    // Moves every action that starts before its links allow to where they
+    // allow, as one step; loops are left as they are and named in the status.
+    void schedule();
     void setStations(const QList<Station> &stations, const QString &status);
     void setPhaseZones(const QList<PhaseZone> &zones, const QString &status);
     void setUnits(const UnitSettings &units, const std::optional<QString> &status = std::nullopt);

@@ -1,5 +1,6 @@
 #include "model/models.h"
 #include "persistence/read_project.h"
+#include "state/checks.h"
 #include "state/critical_chain.h"
 #include "state/cycle_stats.h"
 
@@ -103,6 +104,62 @@ TEST(Cli, ExportsPaintTheChart) {
         {{"export-png", demo, png, "--view", "pie"}, 2},
         {{"export-svg", demo}, 2},
         {{"export-svg", demo, dir.filePath("missing/x.svg")}, 1},
+    };
+    for (const auto &[args, code] : failures) EXPECT_EQ(cli(args).code, code) << args.join(' ').toStdString();
+}
+
+namespace {
+// A late link, a loop, one driver twice at once and an interlocked pair that overlaps.
+const QByteArray kFindings = R"({"actions": [
+    {"id": "A1", "driver": "气缸 Y1", "startAngle": 0, "durationAngle": 70.5},
+    {"id": "A2", "driver": "Y2", "startAngle": 50, "durationAngle": 60, "deps": [{"fromId": "A1"}]},
+    {"id": "A3", "driver": "气缸 Y1", "startAngle": 60, "durationAngle": 20},
+    {"id": "A5", "startAngle": 200, "durationAngle": 10, "deps": [{"fromId": "A6", "type": "SS", "offsetAngle": -100}]},
+    {"id": "A6", "startAngle": 250, "durationAngle": 10, "deps": [{"fromId": "A5", "type": "SS"}]}],
+  "interlocks": [{"firstId": "A3", "secondId": "A2"}]})";
+} // namespace
+
+TEST(Cli, CheckListsEveryFindingAndGatesOnThem) {
+    QTemporaryDir dir;
+    const CliRun found = cli({"check", write(dir, "plan.json", kFindings)});
+    EXPECT_EQ(found.code, 1);
+    EXPECT_EQ(QString::fromUtf8(found.out), QStringLiteral("link\tA1->A2\tviolated by 20.5°\n"
+                                                           "loop\tA5,A6\tA5 → A6 → A5\n"
+                                                           "actuator\tA1,A3\tdriver 气缸 Y1\n"
+                                                           "interlock\tA2,A3\toverlap 20°\n"));
+
+    const CliRun clean = cli({"check", TAMSEL_TEST_DATA "/demo.tamsel.json"});
+    EXPECT_EQ(clean.code, 0);
+    EXPECT_TRUE(clean.out.isEmpty());
+
+    const std::pair<QStringList, int> failures[] = {
+        {{"check", dir.filePath("missing.json")}, 2},
+        {{"check", write(dir, "bad.json", R"({"interlocks": {}})")}, 1},
+        {{"check"}, 2},
+        {{"check", dir.filePath("plan.json"), "extra"}, 2},
+    };
+    for (const auto &[args, code] : failures) EXPECT_EQ(cli(args).code, code) << args.join(' ').toStdString();
+}
+
+TEST(Cli, ScheduleWritesTheMovedProject) {
+    QTemporaryDir dir;
+    const QString plan = write(dir, "plan.json", kFindings);
+    const QString out = dir.filePath("out.json");
+    const CliRun run = cli({"schedule", plan, "-o", out});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "A2 50 -> 70.5\n");
+    EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("A5 → A6 → A5: a loop, left as it is\n"));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const Project file = Project::decode(QByteArrayView(kFindings));
+    EXPECT_EQ(f.readAll(), scheduled(file).project.encode());
+    EXPECT_EQ(cli({"check", out}).out.count("link\t"), 0);
+
+    const std::pair<QStringList, int> failures[] = {
+        {{"schedule", plan}, 2},
+        {{"schedule", plan, "-o"}, 2},
+        {{"schedule", dir.filePath("missing.json"), "-o", out}, 2},
+        {{"schedule", plan, "-o", dir.filePath("no/such/dir/out.json")}, 1},
     };
     for (const auto &[args, code] : failures) EXPECT_EQ(cli(args).code, code) << args.join(' ').toStdString();
 }

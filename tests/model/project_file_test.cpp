@@ -111,6 +111,38 @@ TEST(ProjectFile, RoundTripKeepsValuesAndSchema) {
     EXPECT_FALSE(once.contains("unknown"));
 }
 
+TEST(ProjectFile, InterlocksAreWrittenOnlyWhenThereAreAny) {
+    // Without any the text is the one of a file that never had the member, byte for byte.
+    const QByteArray demo = readData("demo.tamsel.json");
+    EXPECT_EQ(Project::decode(QByteArrayView(demo)).encode(), demo);
+    QByteArray emptyList = demo;
+    emptyList.insert(emptyList.lastIndexOf("\n  }"), ",\n    \"interlocks\": []");
+    const Project none = Project::decode(QByteArrayView(emptyList));
+    EXPECT_TRUE(none.interlocks.isEmpty());
+    EXPECT_EQ(none.encode(), demo);
+
+    // With some they come last in the project object, and read back as they were.
+    const Project p = Project::demo().copyWith({.interlocks = QList<Interlock>{{"A3", "A7"}, {"A1", ""}}});
+    const QByteArray text = p.encode();
+    EXPECT_TRUE(text.endsWith("    ],\n"
+                              "    \"interlocks\": [\n"
+                              "      {\n"
+                              "        \"firstId\": \"A3\",\n"
+                              "        \"secondId\": \"A7\"\n"
+                              "      },\n"
+                              "      {\n"
+                              "        \"firstId\": \"A1\",\n"
+                              "        \"secondId\": \"\"\n"
+                              "      }\n"
+                              "    ]\n"
+                              "  }\n"
+                              "}"))
+        << text.toStdString();
+    EXPECT_EQ(p.toJson().dump(2), text.toStdString());
+    EXPECT_EQ(Project::decode(QByteArrayView(text)), p);
+    EXPECT_EQ(decode(R"({"interlocks": [{}]})").interlocks, (QList<Interlock>{{"", ""}}));
+}
+
 TEST(ProjectFile, BadInputFailsWithWhatAndWhere) {
     const std::pair<QByteArray, const char *> cases[] = {
         {"", "parse error"},
@@ -134,6 +166,9 @@ TEST(ProjectFile, BadInputFailsWithWhatAndWhere) {
         {R"({"cycle": {"durationMs": 1e400}})", "number overflow"},
         {R"({"project": [], "schema": "x"})", "project: expected an object, found array"},
         {R"({"schema": 1.2})", "schema: expected a string"},
+        {R"({"interlocks": [1]})", "interlocks[0]: expected an object, found number"},
+        {R"({"project": {"interlocks": [{"firstId": "A1", "secondId": 7}]}})",
+         "project.interlocks[0].secondId: expected a string"},
     };
     for (const auto &[text, want] : cases) {
         const QString msg = decodeError(text);
