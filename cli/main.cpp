@@ -295,8 +295,15 @@ int check(const QStringList &argv) {
     return withProject(args.positional[0], [](const Project &p) {
         const Findings f = checkProject(p);
         QString out;
+        // Ids and drivers come from the file: a tab or line break in one must not split its line.
+        const auto field = [](QString text) {
+            for (QChar &c : text)
+                if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                    c = u' ';
+            return text;
+        };
         const auto line = [&](const char *kind, const QString &ids, const QString &detail) {
-            out += QLatin1String(kind) + u'\t' + ids + u'\t' + detail + u'\n';
+            out += QLatin1String(kind) + u'\t' + field(ids) + u'\t' + field(detail) + u'\n';
         };
         for (const LinkViolation &v : f.links)
             line("link", v.fromId + QStringLiteral("->") + v.toId, QStringLiteral("violated by ") + shortDegrees(v.shortfall));

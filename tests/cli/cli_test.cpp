@@ -128,6 +128,14 @@ TEST(Cli, CheckListsEveryFindingAndGatesOnThem) {
                                                            "actuator\tA1,A3\tdriver 气缸 Y1\n"
                                                            "interlock\tA2,A3\toverlap 20°\n"));
 
+    // A driver from the file with a tab and a line break still makes one line of three fields.
+    ActionList actions = Project::demo().actions;
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        actions.replace(i, actions[i].copyWith({.driver = QStringLiteral("气缸\tY1\n"), .startAngle = 0.0, .deps = QList<Dependency>{}}));
+    const Project odd = Project::demo().copyWith({.actions = actions});
+    EXPECT_EQ(QString::fromUtf8(cli({"check", write(dir, "odd.json", odd.encode())}).out),
+              QStringLiteral("actuator\tA1,A2\tdriver 气缸 Y1 \n"));
+
     const CliRun clean = cli({"check", TAMSEL_TEST_DATA "/demo.tamsel.json"});
     EXPECT_EQ(clean.code, 0);
     EXPECT_TRUE(clean.out.isEmpty());
