@@ -201,12 +201,19 @@ void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &
     device.resize(count);
     for (qsizetype k = 0; k < count; ++k) device[k] = t.map(contours[k]);
     const std::optional<QRectF> bounds = boundsOf(device);
-    if (!bounds) return;
+    if (!bounds || !reaches(*bounds)) return;
     const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
-    rasterise(_store.rows, device, {}, *bounds, _clip, rule, [&](int y, int x, int n, int c) {
+    // Swept across the image's every column and cut to the clip's after:
+    // an edge cut at a side of the clip sums its coverage in another order,
+    // and a pixel must not depend on which tiles are painted with it.
+    const QRect across(0, _clip.top(), _width, _clip.height());
+    const int left = _clip.left(), right = _clip.right() + 1;
+    rasterise(_store.rows, device, {}, *bounds, across, rule, [&](int y, int x, int n, int c) {
+        const int from = std::max(x, left), to = std::min(x + n, right);
+        if (from >= to) return;
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
-        if (n == 1) blender.pixel(line[x], c);
-        else blender.span(line + x, n, c);
+        if (to - from == 1) blender.pixel(line[from], c);
+        else blender.span(line + from, to - from, c);
     });
 }
 
