@@ -152,7 +152,7 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
     // only the tiles they changed are painted.
     const ViewState &view = input.project.viewState;
     const quint64 frame = (Fingerprint() << QColor::fromRgba(input.tokens.canvasBg) << size.width() << size.height()
-                           << ratio << double(format) << double(quintptr(bits)) << view.zoom << view.panX << view.panY)
+                           << ratio << double(format) << view.zoom << view.panX << view.panY)
                               .value();
     const bool over = tiles && covered && tiles->begin(frame, image.size());
     const ViewLayout layout = layoutFor(size, input);
