@@ -88,6 +88,51 @@ struct ChipRun {
     }
 };
 
+// A bar with its shadow and outlines, drawn and recorded as one shape.
+struct BarShape {
+    static constexpr ShapeKind kind = ShapeKind::bar;
+    QRectF rect, shadow;
+    QColor shade, fill, outline, selection, critical;
+    bool selected;
+
+    QRectF bounds() const { return rect | shadow; }
+    double reach() const { return 1; }
+    void paint(const ShapeFill &g) const {
+        g.fillRoundedRect(shadow, look::barRadius, shade);
+        g.fillRoundedRect(rect, look::barRadius, fill);
+        // The selection outline goes over the critical stroke, so a selected critical bar still shows it.
+        if (!selected) g.strokeRoundedRect(rect, look::barRadius, 1, outline);
+        if (critical.alpha()) g.strokeRoundedRect(rect, look::barRadius, 2, critical);
+        if (selected) g.strokeRoundedRect(rect, look::barRadius, 1, selection);
+    }
+};
+
+// A connector's chip with its label, and its star when the link is critical.
+struct ChipShape {
+    static constexpr ShapeKind kind = ShapeKind::chip;
+    QRectF rect;
+    QString text;
+    QColor color;
+    bool critical;
+    QColor paper, star, onStar;
+
+    // The label and the star lie within the chip, which is as high as a line of them.
+    QRectF bounds() const { return rect; }
+    double reach() const { return 1; }
+    void paint(const ShapeFill &g) const {
+        g.fillRoundedRect(rect, look::chipRadius, paper);
+        g.strokeRoundedRect(rect, look::chipRadius, 1, color);
+        double textLeft = rect.left() + look::chipTextInset;
+        if (critical) {
+            const QPointF at(rect.left() + look::chipStarInset, rect.center().y());
+            g.fill(shapes::disc(at, look::chipStarRadius, g.scale()), star);
+            drawText(g, QStringLiteral("★"), at, onStar, 9, 400, TextAlign::center);
+            textLeft = rect.left() + look::chipStarTextInset;
+        }
+        drawText(g, text, QPointF(textLeft, rect.center().y()), color, 9.5, 600, TextAlign::left);
+    }
+};
+
 } // namespace
 
 // ---- Frame ----
@@ -262,16 +307,7 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
     const QColor outline = color(t.barOutline, 0.25), selection = color(t.barOutline, 0.9);
     const QColor critical = _in.criticalIds.contains(a.id) ? color(t.critical) : Qt::transparent;
     const bool selected = _in.selectedIds.contains(a.id);
-    f.group(r | shadow, 1,
-            Fingerprint() << 10 << r << shade << fill << outline << selection << critical << double(selected),
-            [r, shadow, shade, fill, outline, selection, critical, selected](const ShapeFill &g) {
-                g.fillRoundedRect(shadow, look::barRadius, shade);
-                g.fillRoundedRect(r, look::barRadius, fill);
-                // The selection outline goes over the critical stroke, so a selected critical bar still shows it.
-                if (!selected) g.strokeRoundedRect(r, look::barRadius, 1, outline);
-                if (critical.alpha()) g.strokeRoundedRect(r, look::barRadius, 2, critical);
-                if (selected) g.strokeRoundedRect(r, look::barRadius, 1, selection);
-            });
+    f.draw(BarShape{r, shadow, shade, fill, outline, selection, critical, selected});
 
     if (a.wrap() && units.autoSplitWrap) {
         const double tail = a.startAngle + a.durationAngle - 360;
@@ -448,20 +484,7 @@ void BarPainter::_chip(const ShapeFill &f, QPointF center, const QString &text, 
     const Tokens &t = _in.tokens;
     const QRectF r(center.x() - width / 2, center.y() - look::chipHeight / 2, width, look::chipHeight);
     const QColor paper = color(t.onColor), star = color(t.critical), onStar = color(t.onCritical);
-    // The label and the star lie within the chip, which is as high as a line of them.
-    f.group(r, 1, Fingerprint() << 9 << r << QStringView(text) << c << double(critical) << paper << star << onStar,
-            [r, text, c, critical, paper, star, onStar](const ShapeFill &g) {
-                g.fillRoundedRect(r, look::chipRadius, paper);
-                g.strokeRoundedRect(r, look::chipRadius, 1, c);
-                double textLeft = r.left() + look::chipTextInset;
-                if (critical) {
-                    const QPointF at(r.left() + look::chipStarInset, r.center().y());
-                    g.fill(shapes::disc(at, look::chipStarRadius, g.scale()), star);
-                    drawText(g, QStringLiteral("★"), at, onStar, 9, 400, TextAlign::center);
-                    textLeft = r.left() + look::chipStarTextInset;
-                }
-                drawText(g, text, QPointF(textLeft, r.center().y()), c, 9.5, 600, TextAlign::left);
-            });
+    f.draw(ChipShape{r, text, c, critical, paper, star, onStar});
 }
 
 // ---- Text and lines ----

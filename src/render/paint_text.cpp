@@ -221,6 +221,22 @@ void drawRuns(QPainter &painter, const QList<QGlyphRun> &runs, QPointF origin, c
     painter.restore();
 }
 
+void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, QPointF origin, const QColor &color);
+
+// A line or block of text filled as glyph outlines, its runs' origin at
+// origin: the text and font decide its pixels, its shaping follows from them.
+struct TextRun {
+    static constexpr ShapeKind kind = ShapeKind::text;
+    Key key;
+    QPointF origin;
+    QColor color;
+    Derived<Shaped> shaped;
+
+    QRectF bounds() const { return shaped.value.box.translated(origin); }
+    double reach() const { return 0; }
+    void paint(const ShapeFill &f) const { fillRuns(cache(), f, key, shaped.value, origin, color); }
+};
+
 // Fills shaped text's glyph outlines, the runs' origin at origin. The cache
 // is the one s lies in, taken before it: taking it anew may clear it.
 void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, QPointF origin, const QColor &color) {
@@ -272,10 +288,7 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
     // the canvas) costs no more than its bounds.
     const QRectF &box = s.box;
     if (fill.recording()) {
-        fill.record(box.translated(origin), 0,
-                    Fingerprint() << 7 << QStringView(key.text) << key.pixelSize << double(key.weight) << double(key.dpi)
-                                  << key.width << double(key.maxLines) << double(key.unshaped) << origin << color,
-                    [key, s, origin, color](const ShapeFill &f) { fillRuns(cache(), f, key, s, origin, color); });
+        fill.draw(TextRun{key, origin, color, {s}});
         return;
     }
     if (!fill.reaches(t.mapRect(box.translated(origin)).adjusted(-1, -1, 1, 1))) return;

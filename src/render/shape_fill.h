@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/raster/primitives.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QLineF>
@@ -90,22 +92,6 @@ private:
     std::unique_ptr<raster::Store> _store;
 };
 
-// A digest of all that decides the pixels of a shape, taken in order.
-class Fingerprint {
-public:
-    Fingerprint &operator<<(double v);
-    Fingerprint &operator<<(const QColor &c);
-    Fingerprint &operator<<(QPointF p) { return *this << p.x() << p.y(); }
-    Fingerprint &operator<<(const QRectF &r) { return *this << r.x() << r.y() << r.width() << r.height(); }
-    Fingerprint &operator<<(const QPolygonF &polygon);
-    Fingerprint &operator<<(QStringView text);
-    Fingerprint &add(quint64 word);
-    quint64 value() const { return _h; }
-
-private:
-    quint64 _h = 0x243f6a8885a308d3u;
-};
-
 class ShapeFill;
 
 // The shapes of a painting, recorded instead of filled while the recording
@@ -160,29 +146,6 @@ private:
     std::vector<Part> _parts;
     std::vector<Placing> _placings;
     double _opacity = 1; // the last placing's
-};
-
-// A ring about a centre from radius inner to outer; a disc when inner is 0.
-struct Ring {
-    double inner, outer;
-    QColor color;
-};
-
-// A line of straight runs and circular arcs (angles as for
-// ShapeFill::fillArc), whose pieces may meet or cross.
-struct Route {
-    struct Arc {
-        QPointF center;
-        double radius, a0, a1;
-    };
-    QList<QLineF> runs;
-    QList<Arc> arcs;
-};
-
-// A pen to draw a route with.
-struct RoutePen {
-    double width;
-    QColor color;
 };
 
 // Fills shapes given as polygons, the way the view painters draw nearly all
@@ -246,30 +209,19 @@ public:
     // distance to the nearest piece, one pass for all the pens.
     void strokeRoute(const Route &route, const QList<RoutePen> &pens) const;
 
+    // Draws a shape given as a value (see primitives.h), in the painter's
+    // current coordinates; while recording, the value is recorded instead.
+    // Any aggregate with a kind, bounds() and reach() that paints itself
+    // (void paint(const ShapeFill &) const) draws so as one shape: fills that
+    // change together, a chip and its label say, cost one record, not one each.
+    template <typename Shape>
+    void draw(const Shape &shape) const {
+        if (_recording) _record(shape);
+        else _paint(shape);
+    }
+
     // Whether shapes are recorded instead of filled: a recording was current when made.
     bool recording() const { return _recording; }
-    // A part of a shape recorded in parts: the shape's pixels within its
-    // bounds, grown by the shape's reach, depend on what alone (with what of
-    // the other parts that reach them). A long line whose one end moves
-    // then changes only the pixels about that end.
-    struct Part {
-        QRectF bounds;
-        Fingerprint what;
-    };
-    // Records the shape that fill draws, which lies within bounds (in the
-    // painter's coordinates) grown by reach logical units, under what with
-    // the painter's transform added, or in parts; only while recording.
-    void record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
-                std::span<const Part> parts = {}) const;
-    // Fills what draw fills, recorded as one shape while recording: for
-    // fills that change together (a chip and its label, say), one record
-    // costs less than one each. what must decide every pixel they change,
-    // and they must lie within bounds grown by reach.
-    void group(const QRectF &bounds, double reach, Fingerprint what,
-               const std::function<void(const ShapeFill &)> &draw) const {
-        if (_recording) record(bounds, reach, what, draw);
-        else draw(*this);
-    }
 
     // Whether fills go straight into an image's pixels, where masks can be blended.
     bool direct() const;
@@ -285,6 +237,41 @@ public:
     bool fillAsMask(const QList<QPolygonF> &deviceContours, QPoint offset, const QColor &color) const;
 
 private:
+    // A part of a shape recorded in parts: the shape's pixels within its
+    // bounds, grown by the shape's reach, depend on what alone (with what of
+    // the other parts that reach them).
+    struct Part {
+        QRectF bounds;
+        Fingerprint what;
+    };
+    // Records the shape, its device pixels found from its bounds and reach,
+    // its fingerprint from every field of it, and so each of its parts' when
+    // it has them; replayed, it is painted as it would have been.
+    template <typename Shape>
+    void _record(const Shape &shape) const {
+        std::vector<Part> parts;
+        if constexpr (requires { shape.parts(); })
+            for (const auto &part : shape.parts()) parts.push_back({part.bounds(), Fingerprint() << part.kind << part});
+        _record(shape.bounds(), shape.reach(), Fingerprint() << Shape::kind << shape,
+                [shape](const ShapeFill &f) { f._paint(shape); }, parts);
+    }
+    // Records a shape that lies within bounds (in the painter's coordinates)
+    // grown by reach logical units, under what with the painter's transform
+    // added, or in parts.
+    void _record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
+                 std::span<const Part> parts) const;
+    template <typename Shape>
+    void _paint(const Shape &shape) const {
+        shape.paint(*this);
+    }
+    void _paint(const Polygon &s) const { fill(s.contours, s.color, s.rule); }
+    void _paint(const RoundedRect &s) const { fillRoundedRect(s.rect, s.radius, s.color); }
+    void _paint(const RoundedOutline &s) const { strokeRoundedRect(s.rect, s.radius, s.width, s.color); }
+    void _paint(const ArcBand &s) const { fillArc(s.center, s.radius, s.a0, s.a1, s.width, s.roundCaps, s.color); }
+    void _paint(const Rings &s) const { fillRings(s.center, s.rings); }
+    void _paint(const RouteStroke &s) const { strokeRoute(s.route, s.pens); }
+    void _paint(const Polyline &s) const { strokePolyline(s.points, s.width, s.color); }
+
     void _fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const;
     // The rounded rectangle's fill (width 0) or pen band; false when it must go as polygons.
     bool _roundedRect(const QRectF &rect, double radius, double width, const QColor &color) const;

@@ -33,12 +33,6 @@ Fingerprint &Fingerprint::operator<<(const QColor &c) {
     return add(c.rgba64());
 }
 
-Fingerprint &Fingerprint::operator<<(const QPolygonF &polygon) {
-    add(quint64(polygon.size()));
-    for (const QPointF &p : polygon) *this << p;
-    return *this;
-}
-
 Fingerprint &Fingerprint::operator<<(QStringView text) {
     add(quint64(text.size()));
     for (qsizetype i = 0; i < text.size(); i += 4) {
@@ -86,8 +80,8 @@ void ShapeRecording::replay(QPainter &painter, const QRect &clip) const {
     painter.restore();
 }
 
-void ShapeFill::record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
-                       std::span<const Part> parts) const {
+void ShapeFill::_record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
+                        std::span<const Part> parts) const {
     const QTransform t = _p.deviceTransform();
     // A pixel of margin past where any coverage can reach.
     const double grow = std::abs(reach) * _scale + 1.5;

@@ -143,25 +143,9 @@ void ShapeFill::fill(const QList<QPolygonF> &contours, const QColor &color, Qt::
 void ShapeFill::strokePolyline(const QList<QPointF> &points, double width, const QColor &color) const {
     if (_recording) {
         // Recorded by its points: the outline is made only where it is filled.
-        QPolygonF line(points);
+        QList<QPointF> line = points;
         line.erase(std::unique(line.begin(), line.end()), line.end());
-        // Each run's band follows from its ends and the directions of the
-        // runs either side, which turn its mitres, or the caps where it ends.
-        QVarLengthArray<Part, 8> runs;
-        const qsizetype n = line.size();
-        for (qsizetype i = 0; i + 1 < n; ++i) {
-            Fingerprint what;
-            what << 8 << width << color << line[i] << line[i + 1];
-            if (i > 0) what << shapes::leftNormal(line[i - 1], line[i]);
-            else what.add(0); // a cap
-            if (i + 2 < n) what << shapes::leftNormal(line[i + 1], line[i + 2]);
-            else what.add(1);
-            runs.append({QRectF(line[i], line[i + 1]).normalized(), what});
-        }
-        const Fingerprint what = runs.isEmpty() ? Fingerprint() << 8 << line << width << color : Fingerprint();
-        // Mitres reach out at most a whole width.
-        record(line.boundingRect(), std::abs(width), what,
-               [line, width, color](const ShapeFill &f) { f.strokePolyline(line, width, color); }, runs);
+        _record(Polyline{line, width, color});
         return;
     }
     fill(shapes::polylineStroke(points, width, _scale), color);
@@ -170,15 +154,7 @@ void ShapeFill::strokePolyline(const QList<QPointF> &points, double width, const
 void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const {
     if (color.alpha() == 0) return;
     if (_recording) {
-        QList<QPolygonF> shape(contours, contours + count);
-        QRectF bounds;
-        Fingerprint what;
-        what << 1 << color << double(rule);
-        for (const QPolygonF &contour : shape) {
-            bounds |= contour.boundingRect();
-            what << contour;
-        }
-        record(bounds, 0, what, [shape, color, rule](const ShapeFill &f) { f.fill(shape, color, rule); });
+        _record(Polygon{QList<QPolygonF>(contours, contours + count), color, rule});
         return;
     }
     if (!direct()) {
