@@ -9,11 +9,14 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QThread>
+#include <QRunnable>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -31,16 +34,52 @@ constexpr int maxHelpers = 3;
 
 // Threads that stay: a painting thread keeps the shaped text and glyph
 // outlines it has made, and its RasterCache, and these are most of the work
-// of a first paint.
-QThreadPool &helpers() {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setExpiryTimeout(-1);
-        p->setMaxThreadCount(maxHelpers);
-        return p;
-    }();
-    return *pool;
-}
+// of a first paint. Jobs reach them through a queue of ours, under a mutex a
+// thread sanitizer sees: the pool hands its runnables over by means it does
+// not, and its runnable here is one that never changes.
+class Helpers {
+public:
+    static Helpers &instance() {
+        static Helpers *helpers = new Helpers; // never ends: its threads run to the process's end
+        return *helpers;
+    }
+
+    void start(std::function<void()> job) {
+        {
+            const std::lock_guard lock(_mutex);
+            _jobs.push_back(std::move(job));
+        }
+        _pool.start(&_runner);
+    }
+
+private:
+    struct Runner : QRunnable {
+        Helpers *helpers;
+        explicit Runner(Helpers *h) : helpers(h) { setAutoDelete(false); }
+        void run() override { helpers->_runOne(); }
+    };
+
+    Helpers() {
+        _pool.setExpiryTimeout(-1);
+        _pool.setMaxThreadCount(maxHelpers);
+    }
+
+    // One start, one job.
+    void _runOne() {
+        std::function<void()> job;
+        {
+            const std::lock_guard lock(_mutex);
+            job = std::move(_jobs.front());
+            _jobs.pop_front();
+        }
+        job();
+    }
+
+    std::mutex _mutex;
+    std::deque<std::function<void()>> _jobs;
+    Runner _runner{this};
+    QThreadPool _pool;
+};
 
 // Where the strips part, as fractions of the image's height. A chart is
 // seldom as busy at the top as at the bottom, so after each paint the cuts
@@ -217,7 +256,7 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
             paintStrips(helperIndex(), strips);
         });
         others.push_back(task->get_future());
-        helpers().start([task] { (*task)(); });
+        Helpers::instance().start([task] { (*task)(); });
     }
     paintStrips(0, others.empty() ? strips : 1);
     for (std::future<void> &f : others) f.get();
