@@ -137,14 +137,17 @@ struct ChipShape {
 
 // ---- Frame ----
 
-void BarPainter::paint(QPainter &painter, QSizeF size) const { paint(painter, BarLayout(_in.project, size)); }
+void BarPainter::paint(QPainter &painter, QSizeF size) const {
+    RasterCache cache;
+    paint(ShapeFill(painter, cache), BarLayout(_in.project, size));
+}
 
-void BarPainter::paint(QPainter &painter, const BarLayout &layout) const {
+void BarPainter::paint(const ShapeFill &fill, const BarLayout &layout) const {
     const ViewState &view = _in.project.viewState;
+    QPainter &painter = fill.painter();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const ShapeFill fill(painter);
     if (view.showPhaseBands) _phaseBand(fill, layout);
     if (_in.dropLane && layout.laneIndexOf(*_in.dropLane) >= 0) _dropLaneHighlight(fill, layout);
     if (view.showRuler) _ruler(fill, layout);
@@ -274,7 +277,7 @@ void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> 
     if (actions.isEmpty()) return;
 
     const LaneHeader header = laneHeader(_in.project, actions);
-    drawWrappedText(p, header.title, QPointF(headerLeft, y + look::titleTop), color(t.text), 11, 600, headerWidth,
+    drawWrappedText(f, header.title, QPointF(headerLeft, y + look::titleTop), color(t.text), 11, 600, headerWidth,
                     look::titleLines);
     // A title too wide for one line takes two, and the sub-line moves below them.
     double subY = y + separatorBelow;

@@ -34,10 +34,11 @@ public:
     // A fresh painter may hold anything new, so the canvas repaints whenever it gets one.
     bool shouldRepaint(const BarPainter &) const { return true; }
 
+    // Paints through a fill of its own, which keeps nothing for the next paint.
     void paint(QPainter &painter, QSizeF size) const;
-    // The same with a layout built for the painter's project and size, shared
-    // by the strips of one frame.
-    void paint(QPainter &painter, const BarLayout &layout) const;
+    // Paints through the frame's fill, with a layout built for the project
+    // and size, shared by the strips of one frame.
+    void paint(const ShapeFill &fill, const BarLayout &layout) const;
 
 private:
     void _phaseBand(const ShapeFill &f, const BarLayout &l) const;

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <deque>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -33,10 +35,10 @@ namespace {
 constexpr int maxHelpers = 3;
 
 // Threads that stay: a painting thread keeps the shaped text and glyph
-// outlines it has made, and its RasterCache, and these are most of the work
-// of a first paint. Jobs reach them through a queue of ours, under a mutex a
-// thread sanitizer sees: the pool hands its runnables over by means it does
-// not, and its runnable here is one that never changes.
+// outlines it has made, and these are much of the work of a first paint.
+// Jobs reach them through a queue of ours, under a mutex a thread sanitizer
+// sees: the pool hands its runnables over by means it does not, and its
+// runnable here is one that never changes.
 class Helpers {
 public:
     static Helpers &instance() {
@@ -141,6 +143,24 @@ StripCuts &stripCuts() {
     return cuts;
 }
 
+// What each strip keeps of what it filled, for the next paint to blend it
+// again: the strip's shapes are where they were. Strip k's is used by the
+// thread that paints strip k, one at a time; paints take turns at them.
+class StripCaches {
+public:
+    std::unique_lock<std::mutex> take() { return std::unique_lock(_mutex); }
+    RasterCache &of(int strip) { return _caches[size_t(strip)]; }
+
+private:
+    std::mutex _mutex;
+    std::array<RasterCache, maxHelpers + 1> _caches;
+};
+
+StripCaches &stripCaches() {
+    static StripCaches caches;
+    return caches;
+}
+
 // The current view's layout, built once for a frame: every strip reads it.
 using ViewLayout = std::variant<BarLayout, CircularLayout>;
 
@@ -150,22 +170,27 @@ ViewLayout layoutFor(QSizeF size, const PaintInput &input) {
     return ViewLayout(std::in_place_type<BarLayout>, input.project, size);
 }
 
-// The current view's painter through the view state's zoom and pan.
-void paintView(QPainter &painter, const PaintInput &input, const ViewLayout &layout) {
+// The current view's painter through the view state's zoom and pan,
+// filling with what cache kept, or recording into recording.
+void paintView(QPainter &painter, const PaintInput &input, const ViewLayout &layout, RasterCache &cache,
+               ShapeRecording *recording = nullptr) {
     const ViewState &view = input.project.viewState;
     painter.translate(view.panX, view.panY);
     painter.scale(view.zoom, view.zoom);
-    if (const auto *circular = std::get_if<CircularLayout>(&layout)) CircularPainter(input).paint(painter, *circular);
-    else BarPainter(input).paint(painter, std::get<BarLayout>(layout));
+    const ShapeFill fill(painter, cache, recording);
+    if (const auto *circular = std::get_if<CircularLayout>(&layout)) CircularPainter(input).paint(fill, *circular);
+    else BarPainter(input).paint(fill, std::get<BarLayout>(layout));
 }
 
 } // namespace
 
-void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input) {
+void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input, RasterCache *kept) {
+    std::optional<RasterCache> own;
+    if (!kept) kept = &own.emplace();
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), size));
     painter.fillRect(QRectF(QPointF(0, 0), size), color(input.tokens.canvasBg));
-    paintView(painter, input, layoutFor(size, input));
+    paintView(painter, input, layoutFor(size, input), *kept);
     painter.restore();
 }
 
@@ -198,11 +223,13 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
     const std::vector<double> cuts = stripCuts().get(strips);
     std::vector<double> seconds(size_t(strips), 0.0);
     std::vector<QList<QRect>> painted(static_cast<size_t>(strips));
-    // Each thread keeps what it has painted of its strip for the next paint,
-    // so it takes the same strip each time. The caller paints the first
+    // Each thread keeps the text it has shaped for the next paint, so it
+    // takes the same strip each time. The caller paints the first
     // strip only, so that a helper slow to start does not lose its strip to
     // it; a helper goes on with any strip left over.
     const auto claimed = std::make_unique<std::atomic_flag[]>(size_t(strips));
+    StripCaches &caches = stripCaches();
+    const auto taken = caches.take();
     const auto paintStrips = [&](int own, int count) {
         for (int i = 0; i < count; ++i) {
             const int k = (own + i) % strips;
@@ -222,26 +249,23 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
                 QPainter painter(&whole);
                 painter.setRenderHint(QPainter::Antialiasing);
                 const QRect area(0, top, columns, end - top);
-                const auto view = [&] {
+                const auto view = [&](ShapeRecording *recording) {
                     painter.save();
                     painter.setClipRect(area);
                     painter.scale(ratio, ratio);
-                    paintView(painter, input, layout);
+                    paintView(painter, input, layout, caches.of(k), recording);
                     painter.restore();
                 };
                 if (!over) {
                     painter.fillRect(area, color(input.tokens.canvasBg));
-                    view();
+                    view(nullptr);
                 } else {
                     ShapeRecording shapes;
-                    {
-                        const ShapeRecording::Use use(shapes);
-                        view();
-                    }
+                    view(&shapes);
                     painted[size_t(k)] = tiles->changed(shapes, area);
                     for (const QRect &changed : painted[size_t(k)]) {
                         painter.fillRect(changed, color(input.tokens.canvasBg));
-                        shapes.replay(painter, changed);
+                        shapes.replay(painter, changed, caches.of(k));
                     }
                 }
             }
@@ -250,11 +274,7 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
     };
     std::vector<std::future<void>> others;
     for (int k = 1; k < std::min(threads, strips); ++k) {
-        auto task = std::make_shared<std::packaged_task<void()>>([&] {
-            static thread_local RasterCache kept;
-            const RasterCache::Use use(kept);
-            paintStrips(helperIndex(), strips);
-        });
+        auto task = std::make_shared<std::packaged_task<void()>>([&] { paintStrips(helperIndex(), strips); });
         others.push_back(task->get_future());
         Helpers::instance().start([task] { (*task)(); });
     }

@@ -209,16 +209,17 @@ struct CircularPainter::Frame {
 CircularPainter::CircularPainter(PaintInput input) : _in(std::move(input)) {}
 
 void CircularPainter::paint(QPainter &painter, QSizeF size) const {
-    paint(painter, CircularLayout(_in.project, size));
+    RasterCache cache;
+    paint(ShapeFill(painter, cache), CircularLayout(_in.project, size));
 }
 
-void CircularPainter::paint(QPainter &painter, const CircularLayout &layout) const {
+void CircularPainter::paint(const ShapeFill &fill, const CircularLayout &layout) const {
+    QPainter &painter = fill.painter();
     bool invertible = false;
     const QTransform toLogical = painter.worldTransform().inverted(&invertible);
     if (!invertible) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const ShapeFill fill(painter);
     const QRectF device = deviceArea(painter, toLogical);
     Frame f{painter, fill, layout, painter.hasClipping() ? device & painter.clipBoundingRect() : device, device};
     const ViewState &view = _in.project.viewState;

@@ -374,7 +374,13 @@ void fillText(const ShapeFill &fill, const QString &text, QPointF point, const Q
 
 void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,
                      double pixelSize, int weight, double width, int maxLines) {
+    drawWrappedText(ShapeFill(painter), text, topLeft, color, pixelSize, weight, width, maxLines);
+}
+
+void drawWrappedText(const ShapeFill &fill, const QString &text, QPointF topLeft, const QColor &color,
+                     double pixelSize, int weight, double width, int maxLines) {
     if (maxLines <= 0 || text.isEmpty()) return;
+    QPainter &painter = fill.painter();
     Cache &c = cache();
     const Key key = textKey(painter, text, pixelSize, weight, width, maxLines);
     auto it = c.shaped.constFind(key);
@@ -423,7 +429,7 @@ void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, co
         s.runs = mergedByFont(s.runs);
         it = c.shaped.insert(key, s);
     }
-    if (const ShapeFill fill(painter); fill.direct()) fillRuns(c, fill, key, *it, topLeft, color);
+    if (fill.direct()) fillRuns(c, fill, key, *it, topLeft, color);
     else drawRuns(painter, it->runs, topLeft, color);
 }
 

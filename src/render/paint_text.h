@@ -42,5 +42,8 @@ void fillText(const ShapeFill &fill, const QString &text, QPointF point, const Q
 // at topLeft.y; when more text would follow, the last line is cut with "…".
 void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,
                      double pixelSize, int weight, double width, int maxLines);
+// The same through a fill the painter already has.
+void drawWrappedText(const ShapeFill &fill, const QString &text, QPointF topLeft, const QColor &color,
+                     double pixelSize, int weight, double width, int maxLines);
 
 } // namespace tamsel

@@ -29,24 +29,6 @@ struct RowRuns;
 struct Store;
 } // namespace raster
 
-// Makes an object its thread's current one of its kind while the Use lives.
-// Uses nest: the one before is current again when a Use ends.
-template <typename T>
-class CurrentUse {
-public:
-    explicit CurrentUse(T &object) : _previous(std::exchange(_current, &object)) {}
-    ~CurrentUse() { _current = _previous; }
-    CurrentUse(const CurrentUse &) = delete;
-    CurrentUse &operator=(const CurrentUse &) = delete;
-
-    // The thread's current one, or null.
-    static T *current() { return _current; }
-
-private:
-    static inline thread_local T *_current = nullptr;
-    T *_previous;
-};
-
 // The coverage of a shape in device pixels, kept to be blended again in any
 // colour: text that shows frame after frame is rasterised once.
 struct CoverageMask {
@@ -57,11 +39,10 @@ struct CoverageMask {
     QList<QPair<int, int>> ink; // per row, the columns from which to which it is not empty
 };
 
-// What a painting thread keeps of what it filled, to blend it again in the
-// next frame instead of rasterising it anew: shapes' coverage by rows, the
-// dial's rings, text masks; and the room the rasteriser reuses from shape to
-// shape. It is used by one thread at a time: each painting thread owns one
-// and makes it current while it paints.
+// What a painting keeps of what it filled, to blend it again in the next
+// frame instead of rasterising it anew: shapes' coverage by rows, the dial's
+// rings, text masks; and the room the rasteriser reuses from shape to shape.
+// It is used by one thread at a time: the canvas keeps one for each strip.
 class RasterCache {
 public:
     // budget: the bytes of coverage it keeps, shapes and masks together.
@@ -81,12 +62,6 @@ public:
     // Keeps the mask under key; null when it is larger than the budget allows.
     const CoverageMask *keep(const QByteArray &key, CoverageMask mask);
 
-    // The cache ShapeFills on this thread use: the one a Use made current,
-    // else one of the thread's own.
-    static RasterCache &current();
-    // Makes a cache the thread's current one while it lives.
-    using Use = CurrentUse<RasterCache>;
-
 private:
     friend class ShapeFill;
     std::unique_ptr<raster::Store> _store;
@@ -94,8 +69,8 @@ private:
 
 class ShapeFill;
 
-// The shapes of a painting, recorded instead of filled while the recording
-// is the thread's current one, each with the device pixels it may change
+// The shapes of a painting, recorded instead of filled by a ShapeFill made
+// to record into it, each with the device pixels it may change
 // and a fingerprint of what decides them: a frame painted again over the
 // last one repaints only where the fingerprints differ.
 class ShapeRecording {
@@ -136,10 +111,7 @@ public:
         _shapes.push_back(std::move(shape));
     }
     // Fills, in order, the shapes that reach the clip (device pixels), within it.
-    void replay(QPainter &painter, const QRect &clip) const;
-
-    // Makes a recording the one ShapeFills on this thread record into while it lives.
-    using Use = CurrentUse<ShapeRecording>;
+    void replay(QPainter &painter, const QRect &clip, RasterCache &cache) const;
 
 private:
     std::vector<Shape> _shapes;
@@ -161,7 +133,11 @@ private:
 // painting thread kept of them.
 class ShapeFill {
 public:
-    explicit ShapeFill(QPainter &painter, RasterCache &cache = RasterCache::current());
+    // Fills through the painter, keeping what it may in cache; records into
+    // recording instead when one is given.
+    ShapeFill(QPainter &painter, RasterCache &cache, ShapeRecording *recording = nullptr);
+    // A fill that keeps nothing from one paint to the next.
+    explicit ShapeFill(QPainter &painter);
 
     QPainter &painter() const { return _p; }
     RasterCache &cache() const { return _cache; }
@@ -220,7 +196,7 @@ public:
         else _paint(shape);
     }
 
-    // Whether shapes are recorded instead of filled: a recording was current when made.
+    // Whether shapes are recorded instead of filled.
     bool recording() const { return _recording; }
 
     // Whether fills go straight into an image's pixels, where masks can be blended.
@@ -290,6 +266,9 @@ private:
     // moves, straight into an image; else 0.
     double _uniformScale() const;
 
+    ShapeFill(QPainter &painter, std::unique_ptr<RasterCache> own);
+
+    std::unique_ptr<RasterCache> _own; // when it keeps nothing
     QPainter &_p;
     RasterCache &_cache;
     ShapeRecording *_recording;

@@ -38,13 +38,14 @@ PaintInput busyChart(ViewMode mode = ViewMode::circular) {
     return {.project = p, .criticalIds = chain.ids, .criticalEdges = chain.edges};
 }
 
-// The canvas painted by one painter over the whole image.
-QImage onePainter(const PaintInput &input) {
+// The canvas painted by one painter over the whole image, keeping what it
+// fills in kept when given.
+QImage onePainter(const PaintInput &input, RasterCache *kept = nullptr) {
     QImage image(kSize.toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintCanvas(painter, kSize, input);
+    paintCanvas(painter, kSize, input, kept);
     return image;
 }
 
@@ -225,17 +226,7 @@ TEST(CanvasPaint, PaintingOverTheLastFrameMatchesAWholePaint) {
             QImage whole(kSize.toSize(), QImage::Format_RGB32);
             paintCanvas(whole, kSize, input);
             ASSERT_TRUE(over == whole) << "seed " << seed << ", step " << step << ": " << s.what;
-            QImage keeping, fresh;
-            {
-                const RasterCache::Use use(kept);
-                keeping = onePainter(input);
-            }
-            {
-                RasterCache cleared;
-                const RasterCache::Use use(cleared);
-                fresh = onePainter(input);
-            }
-            ASSERT_TRUE(keeping == fresh) << "kept cache, seed " << seed << ", step " << step << ": " << s.what;
+            ASSERT_TRUE(onePainter(input, &kept) == onePainter(input)) << "kept cache, seed " << seed << ", step " << step << ": " << s.what;
         }
     }
 }
@@ -245,15 +236,13 @@ TEST(CanvasPaint, WhatIsKeptNeverChangesTheFrame) {
     // the frame before all paint the same pixels.
     const PaintInput input = busyChart();
     RasterCache kept;
-    const RasterCache::Use use(kept);
-    const QImage first = onePainter(input);
-    EXPECT_EQ(onePainter(input), first) << "kept";
+    const QImage first = onePainter(input, &kept);
+    EXPECT_EQ(onePainter(input, &kept), first) << "kept";
     kept.clear();
-    EXPECT_EQ(onePainter(input), first) << "cleared";
+    EXPECT_EQ(onePainter(input, &kept), first) << "cleared";
     RasterCache none(0);
-    const RasterCache::Use useNone(none);
-    EXPECT_EQ(onePainter(input), first) << "no budget";
-    EXPECT_EQ(onePainter(input), first) << "no budget, again";
+    EXPECT_EQ(onePainter(input, &none), first) << "no budget";
+    EXPECT_EQ(onePainter(input, &none), first) << "no budget, again";
 }
 
 // A hand-edited file can hold any zoom and pan; shapes then reach far beyond

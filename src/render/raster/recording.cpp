@@ -56,7 +56,7 @@ const ShapeRecording::Placing &ShapeRecording::place(const QTransform &transform
     return _placings.back();
 }
 
-void ShapeRecording::replay(QPainter &painter, const QRect &clip) const {
+void ShapeRecording::replay(QPainter &painter, const QRect &clip, RasterCache &cache) const {
     painter.save();
     painter.resetTransform();
     painter.setClipRect(clip);
@@ -71,7 +71,7 @@ void ShapeRecording::replay(QPainter &painter, const QRect &clip) const {
             fill.reset();
             made = placing.made;
             painter.setWorldTransform(made);
-            fill.emplace(painter);
+            fill.emplace(painter, cache);
         }
         painter.setWorldTransform(placing.transform);
         shape.fill(*fill);

@@ -21,7 +21,8 @@ namespace tamsel {
 
 using namespace raster;
 
-ShapeFill::ShapeFill(QPainter &painter, RasterCache &cache) : _p(painter), _cache(cache), _recording(ShapeRecording::Use::current()), _store(*cache._store) {
+ShapeFill::ShapeFill(QPainter &painter, RasterCache &cache, ShapeRecording *recording)
+    : _p(painter), _cache(cache), _recording(recording), _store(*cache._store) {
     constexpr double huge = 1e9;
     const QTransform t = painter.deviceTransform();
     _made = t;
@@ -58,6 +59,12 @@ ShapeFill::ShapeFill(QPainter &painter, RasterCache &cache) : _p(painter), _cach
                           QPoint(int(std::lround(c.right())) - 1, int(std::lround(c.bottom())) - 1));
         }
     }
+}
+
+ShapeFill::ShapeFill(QPainter &painter) : ShapeFill(painter, std::make_unique<RasterCache>(0)) {}
+
+ShapeFill::ShapeFill(QPainter &painter, std::unique_ptr<RasterCache> own) : ShapeFill(painter, *own) {
+    _own = std::move(own);
 }
 
 double ShapeFill::_uniformScale() const {
