@@ -139,10 +139,11 @@ struct ChipShape {
 
 void BarPainter::paint(QPainter &painter, QSizeF size) const {
     RasterCache cache;
-    paint(ShapeFill(painter, cache), BarLayout(_in.project, size));
+    LinkEnds links;
+    paint(ShapeFill(painter, cache), BarLayout(_in.project, size), links);
 }
 
-void BarPainter::paint(const ShapeFill &fill, const BarLayout &layout) const {
+void BarPainter::paint(const ShapeFill &fill, const BarLayout &layout, LinkEnds &links) const {
     const ViewState &view = _in.project.viewState;
     QPainter &painter = fill.painter();
     painter.save();
@@ -153,7 +154,10 @@ void BarPainter::paint(const ShapeFill &fill, const BarLayout &layout) const {
     if (view.showRuler) _ruler(fill, layout);
     _cycleBoundaries(fill, layout);
     _rows(fill, layout);
-    if (view.showDeps) _deps(fill, layout);
+    if (view.showDeps) {
+        links.update(_in.project.actions);
+        _deps(fill, layout, links);
+    }
     if (_in.guideAngle) _guide(fill, layout);
     painter.restore();
 }
@@ -349,15 +353,13 @@ void BarPainter::_guide(const ShapeFill &f, const BarLayout &l) const {
 
 // ---- Dependency connectors ----
 
-void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
-    const Project &project = _in.project;
+void BarPainter::_deps(const ShapeFill &f, const BarLayout &l, const LinkEnds &ends) const {
     const Tokens &t = _in.tokens;
     QPainter &p = f.painter();
     const int laneCount = int(l.lanes().size());
 
     // A link leaves the first action with its predecessor's id; each end is
     // in the lane of the last action with its id.
-    const LinkEnds &ends = linkEnds(project.actions);
     // The horizontal extent of each lane's bars, for detours around the lanes in between.
     std::vector<double> laneRight(size_t(laneCount), 0.0);
     std::vector<double> laneLeft(size_t(laneCount), std::numeric_limits<double>::infinity());

@@ -4,6 +4,7 @@
 #include "render/bar_painter.h"
 #include "render/circular_painter.h"
 #include "render/frame_tiles.h"
+#include "render/link_ends.h"
 #include "render/shape_fill.h"
 
 #include <QElapsedTimer>
@@ -22,7 +23,6 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
-#include <optional>
 #include <variant>
 #include <vector>
 
@@ -143,22 +143,28 @@ StripCuts &stripCuts() {
     return cuts;
 }
 
-// What each strip keeps of what it filled, for the next paint to blend it
-// again: the strip's shapes are where they were. Strip k's is used by the
-// thread that paints strip k, one at a time; paints take turns at them.
-class StripCaches {
+// What a strip keeps from one paint to the next: what it filled, to blend
+// it again where the strip's shapes are where they were, and the links' ends.
+struct StripMemory {
+    RasterCache raster;
+    LinkEnds links;
+};
+
+// The strips' memories. Strip k's is used by the thread that paints strip
+// k, one at a time; paints take turns at them.
+class StripMemories {
 public:
     std::unique_lock<std::mutex> take() { return std::unique_lock(_mutex); }
-    RasterCache &of(int strip) { return _caches[size_t(strip)]; }
+    StripMemory &of(int strip) { return _strips[size_t(strip)]; }
 
 private:
     std::mutex _mutex;
-    std::array<RasterCache, maxHelpers + 1> _caches;
+    std::array<StripMemory, maxHelpers + 1> _strips;
 };
 
-StripCaches &stripCaches() {
-    static StripCaches caches;
-    return caches;
+StripMemories &stripMemories() {
+    static StripMemories memories;
+    return memories;
 }
 
 // The current view's layout, built once for a frame: every strip reads it.
@@ -170,27 +176,26 @@ ViewLayout layoutFor(QSizeF size, const PaintInput &input) {
     return ViewLayout(std::in_place_type<BarLayout>, input.project, size);
 }
 
-// The current view's painter through the view state's zoom and pan,
-// filling with what cache kept, or recording into recording.
+// The current view's painter through the view state's zoom and pan, with
+// what cache and links kept, or recording into recording.
 void paintView(QPainter &painter, const PaintInput &input, const ViewLayout &layout, RasterCache &cache,
-               ShapeRecording *recording = nullptr) {
+               LinkEnds &links, ShapeRecording *recording = nullptr) {
     const ViewState &view = input.project.viewState;
     painter.translate(view.panX, view.panY);
     painter.scale(view.zoom, view.zoom);
     const ShapeFill fill(painter, cache, recording);
-    if (const auto *circular = std::get_if<CircularLayout>(&layout)) CircularPainter(input).paint(fill, *circular);
-    else BarPainter(input).paint(fill, std::get<BarLayout>(layout));
+    if (const auto *circular = std::get_if<CircularLayout>(&layout)) CircularPainter(input).paint(fill, *circular, links);
+    else BarPainter(input).paint(fill, std::get<BarLayout>(layout), links);
 }
 
 } // namespace
 
 void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input, RasterCache *kept) {
-    std::optional<RasterCache> own;
-    if (!kept) kept = &own.emplace();
+    StripMemory own;
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), size));
     painter.fillRect(QRectF(QPointF(0, 0), size), color(input.tokens.canvasBg));
-    paintView(painter, input, layoutFor(size, input), *kept);
+    paintView(painter, input, layoutFor(size, input), kept ? *kept : own.raster, own.links);
     painter.restore();
 }
 
@@ -228,14 +233,15 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
     // strip only, so that a helper slow to start does not lose its strip to
     // it; a helper goes on with any strip left over.
     const auto claimed = std::make_unique<std::atomic_flag[]>(size_t(strips));
-    StripCaches &caches = stripCaches();
-    const auto taken = caches.take();
+    StripMemories &memories = stripMemories();
+    const auto taken = memories.take();
     const auto paintStrips = [&](int own, int count) {
         for (int i = 0; i < count; ++i) {
             const int k = (own + i) % strips;
             if (claimed[size_t(k)].test_and_set()) continue;
             QElapsedTimer clock;
             clock.start();
+            StripMemory &memory = memories.of(k);
             const int top = tileRow(rows, cuts[size_t(k)]);
             const int bottom = tileRow(rows, cuts[size_t(k) + 1]);
             if (!covered) QImage(bits + top * stride, image.width(), bottom - top, stride, format).fill(Qt::transparent);
@@ -253,7 +259,7 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
                     painter.save();
                     painter.setClipRect(area);
                     painter.scale(ratio, ratio);
-                    paintView(painter, input, layout, caches.of(k), recording);
+                    paintView(painter, input, layout, memory.raster, memory.links, recording);
                     painter.restore();
                 };
                 if (!over) {
@@ -265,7 +271,7 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
                     painted[size_t(k)] = tiles->changed(shapes, area);
                     for (const QRect &changed : painted[size_t(k)]) {
                         painter.fillRect(changed, color(input.tokens.canvasBg));
-                        shapes.replay(painter, changed, caches.of(k));
+                        shapes.replay(painter, changed, memory.raster);
                     }
                 }
             }

@@ -210,10 +210,11 @@ CircularPainter::CircularPainter(PaintInput input) : _in(std::move(input)) {}
 
 void CircularPainter::paint(QPainter &painter, QSizeF size) const {
     RasterCache cache;
-    paint(ShapeFill(painter, cache), CircularLayout(_in.project, size));
+    LinkEnds links;
+    paint(ShapeFill(painter, cache), CircularLayout(_in.project, size), links);
 }
 
-void CircularPainter::paint(const ShapeFill &fill, const CircularLayout &layout) const {
+void CircularPainter::paint(const ShapeFill &fill, const CircularLayout &layout, LinkEnds &links) const {
     QPainter &painter = fill.painter();
     bool invertible = false;
     const QTransform toLogical = painter.worldTransform().inverted(&invertible);
@@ -230,7 +231,8 @@ void CircularPainter::paint(const ShapeFill &fill, const CircularLayout &layout)
     if (view.showDeps) {
         // First match in list order, as every id lookup of the document.
         const ActionList &actions = _in.project.actions;
-        const LinkEnds &ends = linkEnds(actions);
+        links.update(actions);
+        const LinkEnds &ends = links;
         for (qsizetype i = 0; i < actions.size(); ++i)
             for (qsizetype k = 0; k < actions[i].deps.size(); ++k) {
                 const qsizetype from = ends.from(i, k).first, to = ends.to(i, k).first;

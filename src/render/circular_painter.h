@@ -13,6 +13,7 @@ class QPainter;
 namespace tamsel {
 
 class CircularLayout;
+class LinkEnds;
 class ShapeFill;
 
 // The circular view: one concentric ring per lane, every action an arc on its
@@ -25,7 +26,8 @@ public:
     void paint(QPainter &painter, QSizeF size) const;
     // Paints through the frame's fill, with a layout built for the project
     // and size, shared by the strips of one frame.
-    void paint(const ShapeFill &fill, const CircularLayout &layout) const;
+    // links are kept by the strip, brought up to date here.
+    void paint(const ShapeFill &fill, const CircularLayout &layout, LinkEnds &links) const;
 
 private:
     struct Frame;
