@@ -140,15 +140,14 @@ struct ChipShape {
 void BarPainter::paint(QPainter &painter, QSizeF size) const {
     RasterCache cache;
     LinkEnds links;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     paint(ShapeFill(painter, cache), BarLayout(_in.project, size), links);
+    painter.restore();
 }
 
 void BarPainter::paint(const ShapeFill &fill, const BarLayout &layout, LinkEnds &links) const {
     const ViewState &view = _in.project.viewState;
-    QPainter &painter = fill.painter();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     if (view.showPhaseBands) _phaseBand(fill, layout);
     if (_in.dropLane && layout.laneIndexOf(*_in.dropLane) >= 0) _dropLaneHighlight(fill, layout);
     if (view.showRuler) _ruler(fill, layout);
@@ -159,7 +158,6 @@ void BarPainter::paint(const ShapeFill &fill, const BarLayout &layout, LinkEnds 
         _deps(fill, layout, links);
     }
     if (_in.guideAngle) _guide(fill, layout);
-    painter.restore();
 }
 
 double BarPainter::_rowsBottom(const BarLayout &l) {
@@ -271,7 +269,6 @@ void BarPainter::_rows(const ShapeFill &f, const BarLayout &l) const {
 void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> &actions, double y) const {
     using namespace barGeom;
     const Tokens &t = _in.tokens;
-    QPainter &p = f.painter();
     const QRgb swatch = actions.isEmpty() ? t.accent : actions.first().color;
     f.fillRoundedRect(QRectF(QPointF(swatchLeft, y + look::swatchTop), QPointF(swatchRight, y + look::swatchBottom)),
                       look::swatchRadius, color(swatch));
@@ -285,9 +282,9 @@ void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> 
                     look::titleLines);
     // A title too wide for one line takes two, and the sub-line moves below them.
     double subY = y + separatorBelow;
-    if (const QSizeF title = textSize(p, header.title, 11, 600); title.width() > headerWidth) {
+    if (const QSizeF title = textSize(f, header.title, 11, 600); title.width() > headerWidth) {
         const double titleBottom = y + look::titleTop + look::titleLines * title.height();
-        subY = std::max(subY, titleBottom + textSize(p, header.subLine, 10).height() / 2);
+        subY = std::max(subY, titleBottom + textSize(f, header.subLine, 10).height() / 2);
     }
     _textMax(f, header.subLine, QPointF(headerLeft, subY), color(t.faint), headerWidth);
 }
@@ -305,7 +302,6 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
     using namespace barGeom;
     const Tokens &t = _in.tokens;
     const UnitSettings &units = _in.project.units;
-    QPainter &p = f.painter();
     const QRectF r = l.rectFor(a);
 
     // The bar with its shadow and outlines, as one shape to record.
@@ -327,7 +323,7 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
 
     const QString label =
         a.name + QStringLiteral("  ") + tfmt(units, a.durationAngle / 360 * _in.project.cycle.durationMs);
-    const double labelWidth = textSize(p, label, 11, 700).width();
+    const double labelWidth = textSize(f, label, 11, 700).width();
     const double cy = r.center().y();
     if (r.width() >= labelWidth + look::labelFitPadding)
         _text(f, label, QPointF(r.left() + look::labelInset, cy), color(t.onBar), 11, TextAlign::left, 700);
@@ -355,7 +351,6 @@ void BarPainter::_guide(const ShapeFill &f, const BarLayout &l) const {
 
 void BarPainter::_deps(const ShapeFill &f, const BarLayout &l, const LinkEnds &ends) const {
     const Tokens &t = _in.tokens;
-    QPainter &p = f.painter();
     const int laneCount = int(l.lanes().size());
 
     // A link leaves the first action with its predecessor's id; each end is
@@ -381,7 +376,7 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l, const LinkEnds &e
         const std::pair key(ss, ss ? std::bit_cast<quint64>(offset) : 0);
         if (const auto it = labels.constFind(key); it != labels.cend()) return *it;
         const QString text = ss ? QStringLiteral("SS +") + fixed(offset, 0) + u'°' : QStringLiteral("FS 顺序");
-        return *labels.insert(key, {text, textSize(p, text, 9.5, 600).width()});
+        return *labels.insert(key, {text, textSize(f, text, 9.5, 600).width()});
     };
     const QRectF visible = f.visible();
     int k = 0;
@@ -502,13 +497,13 @@ void BarPainter::_text(const ShapeFill &f, const QString &text, QPointF point, c
 void BarPainter::_textMax(const ShapeFill &f, const QString &text, QPointF point, const QColor &c,
                           double maxWidth) const {
     if (maxWidth <= 4) return;
-    drawText(f, elided(f.painter(), text, 10, 400, maxWidth), point, c, 10, 400, TextAlign::left);
+    drawText(f, elided(f, text, 10, 400, maxWidth), point, c, 10, 400, TextAlign::left);
 }
 
 void BarPainter::_textClipped(const ShapeFill &f, const QString &text, QPointF center, const QColor &c,
                               double maxWidth) const {
     if (maxWidth <= 4) return;
-    drawText(f, elided(f.painter(), text, 11, 600, maxWidth), center, c, 11, 600, TextAlign::center);
+    drawText(f, elided(f, text, 11, 600, maxWidth), center, c, 11, 600, TextAlign::center);
 }
 
 void BarPainter::_dashedLine(const ShapeFill &f, QPointF from, QPointF to, const QColor &c, double width) {

@@ -193,6 +193,7 @@ void paintView(QPainter &painter, const PaintInput &input, const ViewLayout &lay
 void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input, RasterCache *kept) {
     StripMemory own;
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(QRectF(QPointF(0, 0), size));
     painter.fillRect(QRectF(QPointF(0, 0), size), color(input.tokens.canvasBg));
     paintView(painter, input, layoutFor(size, input), kept ? *kept : own.raster, own.links);

@@ -341,6 +341,14 @@ QSizeF textSize(const QPainter &painter, const QString &text, double pixelSize, 
     return {s.width, s.height};
 }
 
+QSizeF textSize(const ShapeFill &fill, const QString &text, double pixelSize, int weight) {
+    return textSize(fill.painter(), text, pixelSize, weight);
+}
+
+QString elided(const ShapeFill &fill, const QString &text, double pixelSize, int weight, double maxWidth) {
+    return elided(fill.painter(), text, pixelSize, weight, maxWidth);
+}
+
 QString elided(const QPainter &painter, const QString &text, double pixelSize, int weight, double maxWidth) {
     Cache &c = cache();
     const Key key = textKey(painter, text, pixelSize, weight, maxWidth, -1);

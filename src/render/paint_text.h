@@ -21,8 +21,10 @@ enum class TextAlign { left, center, right };
 
 QFont paintFont(const QPainter &painter, double pixelSize, int weight = 400);
 QSizeF textSize(const QPainter &painter, const QString &text, double pixelSize, int weight = 400);
+QSizeF textSize(const ShapeFill &fill, const QString &text, double pixelSize, int weight = 400);
 // The text cut with "…" so that it fits maxWidth.
 QString elided(const QPainter &painter, const QString &text, double pixelSize, int weight, double maxWidth);
+QString elided(const ShapeFill &fill, const QString &text, double pixelSize, int weight, double maxWidth);
 // Draws one line whose vertical centre is point.y; point.x is its left edge,
 // centre or right edge by align.
 void drawText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
