@@ -20,6 +20,13 @@
 
 namespace tamsel {
 
+// The one way to the painter behind a fill: text off the canvas is Qt's own
+// glyphs, and every text is measured by the device's font metrics.
+class TextAccess {
+public:
+    static QPainter &painter(const ShapeFill &fill) { return fill._p; }
+};
+
 namespace {
 
 // Shaping is most of the cost of drawing a short text, and a chart shows the
@@ -240,7 +247,7 @@ struct TextRun {
 // Fills shaped text's glyph outlines, the runs' origin at origin. The cache
 // is the one s lies in, taken before it: taking it anew may clear it.
 void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, QPointF origin, const QColor &color) {
-    QPainter &painter = fill.painter();
+    QPainter &painter = TextAccess::painter(fill);
     const QTransform t = painter.deviceTransform();
     const int level = std::clamp(int(std::ceil(std::log2(std::max(std::sqrt(std::abs(t.determinant())), 1.0)))), 0, 8);
     // The glyphs' contours, relative to the runs' origin and mapped by m.
@@ -342,11 +349,11 @@ QSizeF textSize(const QPainter &painter, const QString &text, double pixelSize, 
 }
 
 QSizeF textSize(const ShapeFill &fill, const QString &text, double pixelSize, int weight) {
-    return textSize(fill.painter(), text, pixelSize, weight);
+    return textSize(TextAccess::painter(fill), text, pixelSize, weight);
 }
 
 QString elided(const ShapeFill &fill, const QString &text, double pixelSize, int weight, double maxWidth) {
-    return elided(fill.painter(), text, pixelSize, weight, maxWidth);
+    return elided(TextAccess::painter(fill), text, pixelSize, weight, maxWidth);
 }
 
 QString elided(const QPainter &painter, const QString &text, double pixelSize, int weight, double maxWidth) {
@@ -370,14 +377,14 @@ void drawText(QPainter &painter, const QString &text, QPointF point, const QColo
 void drawText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight, TextAlign align) {
     if (fill.direct()) fillText(fill, text, point, color, pixelSize, weight, align);
-    else drawText(fill.painter(), text, point, color, pixelSize, weight, align);
+    else drawText(TextAccess::painter(fill), text, point, color, pixelSize, weight, align);
 }
 
 void fillText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight, TextAlign align) {
     Cache &c = cache();
-    const Shaped &s = shapedLine(fill.painter(), text, pixelSize, weight);
-    fillRuns(c, fill, textKey(fill.painter(), text, pixelSize, weight), s, runOrigin(s, point, align), color);
+    const Shaped &s = shapedLine(TextAccess::painter(fill), text, pixelSize, weight);
+    fillRuns(c, fill, textKey(TextAccess::painter(fill), text, pixelSize, weight), s, runOrigin(s, point, align), color);
 }
 
 void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,
@@ -388,7 +395,7 @@ void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, co
 void drawWrappedText(const ShapeFill &fill, const QString &text, QPointF topLeft, const QColor &color,
                      double pixelSize, int weight, double width, int maxLines) {
     if (maxLines <= 0 || text.isEmpty()) return;
-    QPainter &painter = fill.painter();
+    QPainter &painter = TextAccess::painter(fill);
     Cache &c = cache();
     const Key key = textKey(painter, text, pixelSize, weight, width, maxLines);
     auto it = c.shaped.constFind(key);

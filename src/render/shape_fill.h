@@ -16,11 +16,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 class QPainter;
+class QPainterPath;
+class QPen;
 
 namespace tamsel {
 
@@ -139,13 +142,33 @@ public:
     // A fill that keeps nothing from one paint to the next.
     explicit ShapeFill(QPainter &painter);
 
-    QPainter &painter() const { return _p; }
     RasterCache &cache() const { return _cache; }
     // The logical area the device shows (everything when it cannot be known).
     QRectF visible() const { return _visible; }
     bool isVisible(const QRectF &logical) const { return _visible.intersects(logical); }
     // Device pixels per logical unit, for choosing how finely to flatten curves.
     double scale() const { return _scale; }
+    // The whole device in logical units, as the device gives its size (in
+    // device pixels or logical ones, both at least what shows; everything
+    // when it gives none), and the part of it the clip lets show. None when
+    // the painter's transform cannot be undone: nothing can show.
+    struct DeviceArea {
+        QRectF whole, shown;
+    };
+    std::optional<DeviceArea> deviceArea() const;
+    // Turns and moves what is drawn until the Turn ends, as
+    // QTransform::translate(at).rotate(degrees) on the transform before.
+    class Turn {
+    public:
+        Turn(const ShapeFill &fill, QPointF at, double degrees);
+        ~Turn();
+        Turn(const Turn &) = delete;
+        Turn &operator=(const Turn &) = delete;
+
+    private:
+        QPainter &_p;
+        QTransform _before;
+    };
 
     // Fills a shape given in the painter's current coordinates.
     void fill(const QPolygonF &shape, const QColor &color, Qt::FillRule rule = Qt::WindingFill) const;
@@ -199,6 +222,14 @@ public:
     // Whether shapes are recorded instead of filled.
     bool recording() const { return _recording; }
 
+    // Whether a pen of the given width is thin enough for Qt to draw
+    // straight onto the device, far faster than any polygon: off an image's
+    // pixels, at most one device pixel wide, the device not turned or scaled.
+    bool thinPen(double width) const;
+    // Strokes the path with a pen thin enough (thinPen) through Qt; any
+    // other as the polygons of its stroke.
+    void stroke(const QPainterPath &path, const QPen &pen) const;
+
     // Whether fills go straight into an image's pixels, where masks can be blended.
     bool direct() const;
     // Whether a fill over the device rectangle may change a pixel; only when direct.
@@ -213,6 +244,10 @@ public:
     bool fillAsMask(const QList<QPolygonF> &deviceContours, QPoint offset, const QColor &color) const;
 
 private:
+    // Text alone reaches the painter: off the canvas it is Qt's glyphs, and
+    // it is measured by the device's font metrics.
+    friend class TextAccess;
+
     // A part of a shape recorded in parts: the shape's pixels within its
     // bounds, grown by the shape's reach, depend on what alone (with what of
     // the other parts that reach them).

@@ -9,6 +9,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPen>
 #include <QTransform>
 #include <QVarLengthArray>
 #include <QtEndian>
@@ -65,6 +67,36 @@ ShapeFill::ShapeFill(QPainter &painter) : ShapeFill(painter, std::make_unique<Ra
 
 ShapeFill::ShapeFill(QPainter &painter, std::unique_ptr<RasterCache> own) : ShapeFill(painter, *own) {
     _own = std::move(own);
+}
+
+std::optional<ShapeFill::DeviceArea> ShapeFill::deviceArea() const {
+    bool invertible = false;
+    const QTransform toLogical = _p.worldTransform().inverted(&invertible);
+    if (!invertible) return std::nullopt;
+    const QPaintDevice *d = _p.device();
+    const QSizeF size(d ? d->width() : 0, d ? d->height() : 0);
+    const QRectF whole =
+        size.isEmpty() ? QRectF(QPointF(-1e9, -1e9), QSizeF(2e9, 2e9)) : toLogical.mapRect(QRectF(QPointF(), size));
+    return DeviceArea{whole, _p.hasClipping() ? whole & _p.clipBoundingRect() : whole};
+}
+
+ShapeFill::Turn::Turn(const ShapeFill &fill, QPointF at, double degrees) : _p(fill._p), _before(_p.worldTransform()) {
+    _p.setWorldTransform(QTransform(_before).translate(at.x(), at.y()).rotate(degrees));
+}
+
+ShapeFill::Turn::~Turn() { _p.setWorldTransform(_before); }
+
+bool ShapeFill::thinPen(double width) const {
+    return !direct() && !_recording && width * _scale <= 1 && _p.deviceTransform().type() <= QTransform::TxTranslate;
+}
+
+void ShapeFill::stroke(const QPainterPath &path, const QPen &pen) const {
+    if (thinPen(pen.widthF())) {
+        _p.strokePath(path, pen);
+        return;
+    }
+    QPainterPathStroker stroker(pen);
+    fill(stroker.createStroke(path).toFillPolygons(), pen.color());
 }
 
 double ShapeFill::_uniformScale() const {
