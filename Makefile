@@ -32,10 +32,14 @@ package: build
 clean:
 	rm -rf $(BUILD)
 
-.PHONY: fuzz test-sanitized
-# Neither is part of `make test`: each has a build folder of its own.
+.PHONY: fuzz test-sanitized test-tsan
+# None is part of `make test`: each has a build folder of its own.
 fuzz:
 	FUZZ_SECONDS=$(or $(FUZZ_SECONDS),60) ./scripts/fuzz
 
 test-sanitized:
 	./scripts/test-sanitized
+
+# The painting threads under ThreadSanitizer: the render and canvas tests.
+test-tsan:
+	JOBS=$(JOBS) ./scripts/test-tsan

@@ -1,5 +1,6 @@
 // One painted frame of each view at 1920x1080, pixel ratio 1, as the canvas
-// paints it, and the SVG document of a big project.
+// paints it, the same through one painter and through Qt's raster engine,
+// and the SVG document of a big project.
 
 #include "bench_projects.h"
 #include "export/svg_writer.h"
@@ -7,6 +8,8 @@
 #include "state/critical_chain.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -45,6 +48,27 @@ void BM_CircularFrame(benchmark::State &state) { paintFrame(state, ViewMode::cir
 void BM_BarZoomingFrame(benchmark::State &state) { paintFrame(state, ViewMode::bar, true); }
 void BM_CircularZoomingFrame(benchmark::State &state) { paintFrame(state, ViewMode::circular, true); }
 
+// The same painters through one QPainter, into our rasteriser's image and,
+// for comparison, through Qt's own raster engine (a pixmap's pixels are
+// not ours to write): what writing the rasteriser bought.
+void paintOnePainter(benchmark::State &state, ViewMode mode, bool qtRaster) {
+    const PaintInput input = inputFor(int(state.range(0)), mode);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPixmap pixmap(1920, 1080);
+    for (auto _ : state) {
+        QPainter painter;
+        if (qtRaster) painter.begin(&pixmap);
+        else painter.begin(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintCanvas(painter, QSizeF(1920, 1080), input);
+    }
+}
+
+void BM_BarFrameOnePainter(benchmark::State &state) { paintOnePainter(state, ViewMode::bar, false); }
+void BM_CircularFrameOnePainter(benchmark::State &state) { paintOnePainter(state, ViewMode::circular, false); }
+void BM_BarFrameQtRaster(benchmark::State &state) { paintOnePainter(state, ViewMode::bar, true); }
+void BM_CircularFrameQtRaster(benchmark::State &state) { paintOnePainter(state, ViewMode::circular, true); }
+
 void BM_Svg(benchmark::State &state) {
     const PaintInput input = inputFor(int(state.range(0)), ViewMode(state.range(1)));
     for (auto _ : state)
@@ -58,4 +82,8 @@ BENCHMARK(BM_BarFrame)->Arg(300)->Arg(1000)->UseRealTime()->Unit(benchmark::kMil
 BENCHMARK(BM_CircularFrame)->Arg(300)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarZoomingFrame)->Arg(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CircularZoomingFrame)->Arg(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarFrameOnePainter)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircularFrameOnePainter)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarFrameQtRaster)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircularFrameQtRaster)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Svg)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);

@@ -87,26 +87,76 @@ struct ChipRun {
     }
 };
 
+// A bar with its shadow and outlines, drawn and recorded as one shape.
+struct BarShape {
+    static constexpr ShapeKind kind = ShapeKind::bar;
+    QRectF rect, shadow;
+    QColor shade, fill, outline, selection, critical;
+    bool selected;
+
+    QRectF bounds() const { return rect | shadow; }
+    double reach() const { return 1; }
+    void paint(const ShapeFill &g) const {
+        g.fillRoundedRect(shadow, look::barRadius, shade);
+        g.fillRoundedRect(rect, look::barRadius, fill);
+        // The selection outline goes over the critical stroke, so a selected critical bar still shows it.
+        if (!selected) g.strokeRoundedRect(rect, look::barRadius, 1, outline);
+        if (critical.alpha()) g.strokeRoundedRect(rect, look::barRadius, 2, critical);
+        if (selected) g.strokeRoundedRect(rect, look::barRadius, 1, selection);
+    }
+};
+
+// A connector's chip with its label, and its star when the link is critical.
+struct ChipShape {
+    static constexpr ShapeKind kind = ShapeKind::chip;
+    QRectF rect;
+    QString text;
+    QColor color;
+    bool critical;
+    QColor paper, star, onStar;
+
+    // The label and the star lie within the chip, which is as high as a line of them.
+    QRectF bounds() const { return rect; }
+    double reach() const { return 1; }
+    void paint(const ShapeFill &g) const {
+        g.fillRoundedRect(rect, look::chipRadius, paper);
+        g.strokeRoundedRect(rect, look::chipRadius, 1, color);
+        double textLeft = rect.left() + look::chipTextInset;
+        if (critical) {
+            const QPointF at(rect.left() + look::chipStarInset, rect.center().y());
+            g.fill(shapes::disc(at, look::chipStarRadius, g.scale()), star);
+            drawText(g, QStringLiteral("★"), at, onStar, 9, 400, TextAlign::center);
+            textLeft = rect.left() + look::chipStarTextInset;
+        }
+        drawText(g, text, QPointF(textLeft, rect.center().y()), color, 9.5, 600, TextAlign::left);
+    }
+};
+
 } // namespace
 
 // ---- Frame ----
 
-void BarPainter::paint(QPainter &painter, QSizeF size) const { paint(painter, BarLayout(_in.project, size)); }
-
-void BarPainter::paint(QPainter &painter, const BarLayout &layout) const {
-    const ViewState &view = _in.project.viewState;
+void BarPainter::paint(QPainter &painter, QSizeF size) const {
+    RasterCache cache;
+    LinkEnds links;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const ShapeFill fill(painter);
+    paint(ShapeFill(painter, cache), BarLayout(_in.project, size), links);
+    painter.restore();
+}
+
+void BarPainter::paint(const ShapeFill &fill, const BarLayout &layout, LinkEnds &links) const {
+    const ViewState &view = _in.project.viewState;
     if (view.showPhaseBands) _phaseBand(fill, layout);
     if (_in.dropLane && layout.laneIndexOf(*_in.dropLane) >= 0) _dropLaneHighlight(fill, layout);
     if (view.showRuler) _ruler(fill, layout);
     _cycleBoundaries(fill, layout);
     _rows(fill, layout);
-    if (view.showDeps) _deps(fill, layout);
+    if (view.showDeps) {
+        links.update(_in.project.actions);
+        _deps(fill, layout, links);
+    }
     if (_in.guideAngle) _guide(fill, layout);
-    painter.restore();
 }
 
 double BarPainter::_rowsBottom(const BarLayout &l) {
@@ -218,7 +268,6 @@ void BarPainter::_rows(const ShapeFill &f, const BarLayout &l) const {
 void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> &actions, double y) const {
     using namespace barGeom;
     const Tokens &t = _in.tokens;
-    QPainter &p = f.painter();
     const QRgb swatch = actions.isEmpty() ? t.accent : actions.first().color;
     f.fillRoundedRect(QRectF(QPointF(swatchLeft, y + look::swatchTop), QPointF(swatchRight, y + look::swatchBottom)),
                       look::swatchRadius, color(swatch));
@@ -228,13 +277,13 @@ void BarPainter::_laneHeader(const ShapeFill &f, int index, const QList<Action> 
     if (actions.isEmpty()) return;
 
     const LaneHeader header = laneHeader(_in.project, actions);
-    drawWrappedText(p, header.title, QPointF(headerLeft, y + look::titleTop), color(t.text), 11, 600, headerWidth,
+    drawWrappedText(f, header.title, QPointF(headerLeft, y + look::titleTop), color(t.text), 11, 600, headerWidth,
                     look::titleLines);
     // A title too wide for one line takes two, and the sub-line moves below them.
     double subY = y + separatorBelow;
-    if (const QSizeF title = textSize(p, header.title, 11, 600); title.width() > headerWidth) {
+    if (const QSizeF title = textSize(f, header.title, 11, 600); title.width() > headerWidth) {
         const double titleBottom = y + look::titleTop + look::titleLines * title.height();
-        subY = std::max(subY, titleBottom + textSize(p, header.subLine, 10).height() / 2);
+        subY = std::max(subY, titleBottom + textSize(f, header.subLine, 10).height() / 2);
     }
     _textMax(f, header.subLine, QPointF(headerLeft, subY), color(t.faint), headerWidth);
 }
@@ -252,7 +301,6 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
     using namespace barGeom;
     const Tokens &t = _in.tokens;
     const UnitSettings &units = _in.project.units;
-    QPainter &p = f.painter();
     const QRectF r = l.rectFor(a);
 
     // The bar with its shadow and outlines, as one shape to record.
@@ -261,16 +309,7 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
     const QColor outline = color(t.barOutline, 0.25), selection = color(t.barOutline, 0.9);
     const QColor critical = _in.criticalIds.contains(a.id) ? color(t.critical) : Qt::transparent;
     const bool selected = _in.selectedIds.contains(a.id);
-    f.group(r | shadow, 1,
-            Fingerprint() << 10 << r << shade << fill << outline << selection << critical << double(selected),
-            [r, shadow, shade, fill, outline, selection, critical, selected](const ShapeFill &g) {
-                g.fillRoundedRect(shadow, look::barRadius, shade);
-                g.fillRoundedRect(r, look::barRadius, fill);
-                // The selection outline goes over the critical stroke, so a selected critical bar still shows it.
-                if (!selected) g.strokeRoundedRect(r, look::barRadius, 1, outline);
-                if (critical.alpha()) g.strokeRoundedRect(r, look::barRadius, 2, critical);
-                if (selected) g.strokeRoundedRect(r, look::barRadius, 1, selection);
-            });
+    f.draw(BarShape{r, shadow, shade, fill, outline, selection, critical, selected});
 
     if (const std::optional<QRectF> continuation = l.continuationFor(a)) {
         const double tail = a.startAngle + a.durationAngle - 360;
@@ -281,7 +320,7 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
 
     const QString label =
         a.name + QStringLiteral("  ") + tfmt(units, a.durationAngle / 360 * _in.project.cycle.durationMs);
-    const double labelWidth = textSize(p, label, 11, 700).width();
+    const double labelWidth = textSize(f, label, 11, 700).width();
     const double cy = r.center().y();
     if (r.width() >= labelWidth + look::labelFitPadding)
         _text(f, label, QPointF(r.left() + look::labelInset, cy), color(t.onBar), 11, TextAlign::left, 700);
@@ -307,15 +346,12 @@ void BarPainter::_guide(const ShapeFill &f, const BarLayout &l) const {
 
 // ---- Dependency connectors ----
 
-void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
-    const Project &project = _in.project;
+void BarPainter::_deps(const ShapeFill &f, const BarLayout &l, const LinkEnds &ends) const {
     const Tokens &t = _in.tokens;
-    QPainter &p = f.painter();
     const int laneCount = int(l.lanes().size());
 
     // A link leaves the first action with its predecessor's id; each end is
     // in the lane of the last action with its id.
-    const LinkEnds &ends = linkEnds(project.actions);
     // The horizontal extent of each lane's bars, for detours around the lanes in between.
     std::vector<double> laneRight(size_t(laneCount), 0.0);
     std::vector<double> laneLeft(size_t(laneCount), std::numeric_limits<double>::infinity());
@@ -337,7 +373,7 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l) const {
         const std::pair key(ss, ss ? std::bit_cast<quint64>(offset) : 0);
         if (const auto it = labels.constFind(key); it != labels.cend()) return *it;
         const QString text = ss ? QStringLiteral("SS +") + fixed(offset, 0) + u'°' : QStringLiteral("FS 顺序");
-        return *labels.insert(key, {text, textSize(p, text, 9.5, 600).width()});
+        return *labels.insert(key, {text, textSize(f, text, 9.5, 600).width()});
     };
     const QRectF visible = f.visible();
     int k = 0;
@@ -445,20 +481,7 @@ void BarPainter::_chip(const ShapeFill &f, QPointF center, const QString &text, 
     const Tokens &t = _in.tokens;
     const QRectF r(center.x() - width / 2, center.y() - look::chipHeight / 2, width, look::chipHeight);
     const QColor paper = color(t.onColor), star = color(t.critical), onStar = color(t.onCritical);
-    // The label and the star lie within the chip, which is as high as a line of them.
-    f.group(r, 1, Fingerprint() << 9 << r << QStringView(text) << c << double(critical) << paper << star << onStar,
-            [r, text, c, critical, paper, star, onStar](const ShapeFill &g) {
-                g.fillRoundedRect(r, look::chipRadius, paper);
-                g.strokeRoundedRect(r, look::chipRadius, 1, c);
-                double textLeft = r.left() + look::chipTextInset;
-                if (critical) {
-                    const QPointF at(r.left() + look::chipStarInset, r.center().y());
-                    g.fill(shapes::disc(at, look::chipStarRadius, g.scale()), star);
-                    drawText(g, QStringLiteral("★"), at, onStar, 9, 400, TextAlign::center);
-                    textLeft = r.left() + look::chipStarTextInset;
-                }
-                drawText(g, text, QPointF(textLeft, r.center().y()), c, 9.5, 600, TextAlign::left);
-            });
+    f.draw(ChipShape{r, text, c, critical, paper, star, onStar});
 }
 
 // ---- Text and lines ----
@@ -471,13 +494,13 @@ void BarPainter::_text(const ShapeFill &f, const QString &text, QPointF point, c
 void BarPainter::_textMax(const ShapeFill &f, const QString &text, QPointF point, const QColor &c,
                           double maxWidth) const {
     if (maxWidth <= 4) return;
-    drawText(f, elided(f.painter(), text, 10, 400, maxWidth), point, c, 10, 400, TextAlign::left);
+    drawText(f, elided(f, text, 10, 400, maxWidth), point, c, 10, 400, TextAlign::left);
 }
 
 void BarPainter::_textClipped(const ShapeFill &f, const QString &text, QPointF center, const QColor &c,
                               double maxWidth) const {
     if (maxWidth <= 4) return;
-    drawText(f, elided(f.painter(), text, 11, 600, maxWidth), center, c, 11, 600, TextAlign::center);
+    drawText(f, elided(f, text, 11, 600, maxWidth), center, c, 11, 600, TextAlign::center);
 }
 
 void BarPainter::_dashedLine(const ShapeFill &f, QPointF from, QPointF to, const QColor &c, double width) {

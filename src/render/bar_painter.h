@@ -14,6 +14,7 @@ class QPainter;
 namespace tamsel {
 
 class BarLayout;
+class LinkEnds;
 
 // What a lane's header says: every action's id and name, and the first
 // action's station and driver with the count when the lane holds several.
@@ -34,10 +35,12 @@ public:
     // A fresh painter may hold anything new, so the canvas repaints whenever it gets one.
     bool shouldRepaint(const BarPainter &) const { return true; }
 
+    // Paints through a fill of its own, which keeps nothing for the next paint.
     void paint(QPainter &painter, QSizeF size) const;
-    // The same with a layout built for the painter's project and size, shared
-    // by the strips of one frame.
-    void paint(QPainter &painter, const BarLayout &layout) const;
+    // Paints through the frame's fill, with a layout built for the project
+    // and size, shared by the strips of one frame.
+    // links are kept by the strip, brought up to date here.
+    void paint(const ShapeFill &fill, const BarLayout &layout, LinkEnds &links) const;
 
 private:
     void _phaseBand(const ShapeFill &f, const BarLayout &l) const;
@@ -50,7 +53,7 @@ private:
     void _guide(const ShapeFill &f, const BarLayout &l) const;
 
     // Dependency connectors, drawn over the rows.
-    void _deps(const ShapeFill &f, const BarLayout &l) const;
+    void _deps(const ShapeFill &f, const BarLayout &l, const LinkEnds &ends) const;
     static void _arrow(const ShapeFill &f, QPointF tip, QPointF direction, const QColor &color);
     void _chip(const ShapeFill &f, QPointF center, const QString &text, double width, const QColor &color,
                bool critical) const;

@@ -4,16 +4,21 @@
 #include "render/bar_painter.h"
 #include "render/circular_painter.h"
 #include "render/frame_tiles.h"
+#include "render/link_ends.h"
 #include "render/shape_fill.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QThread>
+#include <QRunnable>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -30,17 +35,53 @@ namespace {
 constexpr int maxHelpers = 3;
 
 // Threads that stay: a painting thread keeps the shaped text and glyph
-// outlines it has made, and its RasterCache, and these are most of the work
-// of a first paint.
-QThreadPool &helpers() {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setExpiryTimeout(-1);
-        p->setMaxThreadCount(maxHelpers);
-        return p;
-    }();
-    return *pool;
-}
+// outlines it has made, and these are much of the work of a first paint.
+// Jobs reach them through a queue of ours, under a mutex a thread sanitizer
+// sees: the pool hands its runnables over by means it does not, and its
+// runnable here is one that never changes.
+class Helpers {
+public:
+    static Helpers &instance() {
+        static Helpers *helpers = new Helpers; // never ends: its threads run to the process's end
+        return *helpers;
+    }
+
+    void start(std::function<void()> job) {
+        {
+            const std::lock_guard lock(_mutex);
+            _jobs.push_back(std::move(job));
+        }
+        _pool.start(&_runner);
+    }
+
+private:
+    struct Runner : QRunnable {
+        Helpers *helpers;
+        explicit Runner(Helpers *h) : helpers(h) { setAutoDelete(false); }
+        void run() override { helpers->_runOne(); }
+    };
+
+    Helpers() {
+        _pool.setExpiryTimeout(-1);
+        _pool.setMaxThreadCount(maxHelpers);
+    }
+
+    // One start, one job.
+    void _runOne() {
+        std::function<void()> job;
+        {
+            const std::lock_guard lock(_mutex);
+            job = std::move(_jobs.front());
+            _jobs.pop_front();
+        }
+        job();
+    }
+
+    std::mutex _mutex;
+    std::deque<std::function<void()>> _jobs;
+    Runner _runner{this};
+    QThreadPool _pool;
+};
 
 // Where the strips part, as fractions of the image's height. A chart is
 // seldom as busy at the top as at the bottom, so after each paint the cuts
@@ -102,6 +143,30 @@ StripCuts &stripCuts() {
     return cuts;
 }
 
+// What a strip keeps from one paint to the next: what it filled, to blend
+// it again where the strip's shapes are where they were, and the links' ends.
+struct StripMemory {
+    RasterCache raster;
+    LinkEnds links;
+};
+
+// The strips' memories. Strip k's is used by the thread that paints strip
+// k, one at a time; paints take turns at them.
+class StripMemories {
+public:
+    std::unique_lock<std::mutex> take() { return std::unique_lock(_mutex); }
+    StripMemory &of(int strip) { return _strips[size_t(strip)]; }
+
+private:
+    std::mutex _mutex;
+    std::array<StripMemory, maxHelpers + 1> _strips;
+};
+
+StripMemories &stripMemories() {
+    static StripMemories memories;
+    return memories;
+}
+
 // The current view's layout, built once for a frame: every strip reads it.
 using ViewLayout = std::variant<BarLayout, CircularLayout>;
 
@@ -111,22 +176,27 @@ ViewLayout layoutFor(QSizeF size, const PaintInput &input) {
     return ViewLayout(std::in_place_type<BarLayout>, input.project, size);
 }
 
-// The current view's painter through the view state's zoom and pan.
-void paintView(QPainter &painter, const PaintInput &input, const ViewLayout &layout) {
+// The current view's painter through the view state's zoom and pan, with
+// what cache and links kept, or recording into recording.
+void paintView(QPainter &painter, const PaintInput &input, const ViewLayout &layout, RasterCache &cache,
+               LinkEnds &links, ShapeRecording *recording = nullptr) {
     const ViewState &view = input.project.viewState;
     painter.translate(view.panX, view.panY);
     painter.scale(view.zoom, view.zoom);
-    if (const auto *circular = std::get_if<CircularLayout>(&layout)) CircularPainter(input).paint(painter, *circular);
-    else BarPainter(input).paint(painter, std::get<BarLayout>(layout));
+    const ShapeFill fill(painter, cache, recording);
+    if (const auto *circular = std::get_if<CircularLayout>(&layout)) CircularPainter(input).paint(fill, *circular, links);
+    else BarPainter(input).paint(fill, std::get<BarLayout>(layout), links);
 }
 
 } // namespace
 
-void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input) {
+void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input, RasterCache *kept) {
+    StripMemory own;
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(QRectF(QPointF(0, 0), size));
     painter.fillRect(QRectF(QPointF(0, 0), size), color(input.tokens.canvasBg));
-    paintView(painter, input, layoutFor(size, input));
+    paintView(painter, input, layoutFor(size, input), kept ? *kept : own.raster, own.links);
     painter.restore();
 }
 
@@ -152,24 +222,27 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
     // only the tiles they changed are painted.
     const ViewState &view = input.project.viewState;
     const quint64 frame = (Fingerprint() << QColor::fromRgba(input.tokens.canvasBg) << size.width() << size.height()
-                           << ratio << double(format) << double(quintptr(bits)) << view.zoom << view.panX << view.panY)
+                           << ratio << double(format) << view.zoom << view.panX << view.panY)
                               .value();
     const bool over = tiles && covered && tiles->begin(frame, image.size());
     const ViewLayout layout = layoutFor(size, input);
     const std::vector<double> cuts = stripCuts().get(strips);
     std::vector<double> seconds(size_t(strips), 0.0);
     std::vector<QList<QRect>> painted(static_cast<size_t>(strips));
-    // Each thread keeps what it has painted of its strip for the next paint,
-    // so it takes the same strip each time. The caller paints the first
+    // Each thread keeps the text it has shaped for the next paint, so it
+    // takes the same strip each time. The caller paints the first
     // strip only, so that a helper slow to start does not lose its strip to
     // it; a helper goes on with any strip left over.
     const auto claimed = std::make_unique<std::atomic_flag[]>(size_t(strips));
+    StripMemories &memories = stripMemories();
+    const auto taken = memories.take();
     const auto paintStrips = [&](int own, int count) {
         for (int i = 0; i < count; ++i) {
             const int k = (own + i) % strips;
             if (claimed[size_t(k)].test_and_set()) continue;
             QElapsedTimer clock;
             clock.start();
+            StripMemory &memory = memories.of(k);
             const int top = tileRow(rows, cuts[size_t(k)]);
             const int bottom = tileRow(rows, cuts[size_t(k) + 1]);
             if (!covered) QImage(bits + top * stride, image.width(), bottom - top, stride, format).fill(Qt::transparent);
@@ -183,26 +256,23 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
                 QPainter painter(&whole);
                 painter.setRenderHint(QPainter::Antialiasing);
                 const QRect area(0, top, columns, end - top);
-                const auto view = [&] {
+                const auto view = [&](ShapeRecording *recording) {
                     painter.save();
                     painter.setClipRect(area);
                     painter.scale(ratio, ratio);
-                    paintView(painter, input, layout);
+                    paintView(painter, input, layout, memory.raster, memory.links, recording);
                     painter.restore();
                 };
                 if (!over) {
                     painter.fillRect(area, color(input.tokens.canvasBg));
-                    view();
+                    view(nullptr);
                 } else {
                     ShapeRecording shapes;
-                    {
-                        const ShapeRecording::Use use(shapes);
-                        view();
-                    }
+                    view(&shapes);
                     painted[size_t(k)] = tiles->changed(shapes, area);
                     for (const QRect &changed : painted[size_t(k)]) {
                         painter.fillRect(changed, color(input.tokens.canvasBg));
-                        shapes.replay(painter, changed);
+                        shapes.replay(painter, changed, memory.raster);
                     }
                 }
             }
@@ -211,13 +281,9 @@ QList<QRect> paintCanvas(QImage &image, QSizeF size, const PaintInput &input, Fr
     };
     std::vector<std::future<void>> others;
     for (int k = 1; k < std::min(threads, strips); ++k) {
-        auto task = std::make_shared<std::packaged_task<void()>>([&] {
-            static thread_local RasterCache kept;
-            const RasterCache::Use use(kept);
-            paintStrips(helperIndex(), strips);
-        });
+        auto task = std::make_shared<std::packaged_task<void()>>([&] { paintStrips(helperIndex(), strips); });
         others.push_back(task->get_future());
-        helpers().start([task] { (*task)(); });
+        Helpers::instance().start([task] { (*task)(); });
     }
     paintStrips(0, others.empty() ? strips : 1);
     for (std::future<void> &f : others) f.get();

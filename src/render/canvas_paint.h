@@ -12,10 +12,12 @@ class QPainter;
 namespace tamsel {
 
 class FrameTiles;
+class RasterCache;
 
 // The canvas as the user sees it: canvasBg, then the current view's painter
 // through the view state's zoom and pan, clipped to the canvas.
-void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input);
+// What it fills is kept in kept for the next paint when given.
+void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input, RasterCache *kept = nullptr);
 
 // The image cleared and the canvas painted over it at its pixel ratio; where
 // the canvas ends part way through a pixel, it fills that pixel. The image is

@@ -132,22 +132,11 @@ QString depLabel(const Dependency &d) {
     return head + QStringLiteral("FS");
 }
 
-// The logical rectangle of the whole device. Devices give their size in
-// device pixels or in logical ones, both at least the logical size, so this
-// never leaves out what shows. A device that does not know its size yet (a
-// picture being recorded) gets everything.
-QRectF deviceArea(const QPainter &painter, const QTransform &toLogical) {
-    const QSizeF device(painter.device()->width(), painter.device()->height());
-    if (device.isEmpty()) return QRectF(QPointF(-1e9, -1e9), QSizeF(2e9, 2e9));
-    return toLogical.mapRect(QRectF(QPointF(), device));
-}
-
 } // namespace
 
-// One paint: the painter, the fill that draws nearly everything, the layout
-// built for it and the logical rectangle that can show on the device.
+// One paint: the fill that draws everything, the layout built for it and
+// the logical rectangle that can show on the device.
 struct CircularPainter::Frame {
-    QPainter &painter;
     const ShapeFill &fill;
     const CircularLayout &layout;
     QRectF area;   // what the clip lets show
@@ -173,9 +162,7 @@ struct CircularPainter::Frame {
 
     // Off an image's pixels, Qt draws pens of at most one device pixel
     // straight onto the device, far faster than any polygon.
-    bool thin(double width) const {
-        return !fill.direct() && width * fill.scale() <= 1 && painter.deviceTransform().type() <= QTransform::TxTranslate;
-    }
+    bool thin(double width) const { return fill.thinPen(width); }
 
     void strokeArc(double r, double a0, double a1, const QColor &color, double width, bool roundCaps = false) const {
         if (closesOnItself(c(), r, a0, a1)) return;
@@ -201,7 +188,7 @@ struct CircularPainter::Frame {
         }
         QPainterPath path;
         for (const auto &[u, v] : s) path.addPath(arcPath(c(), r, u, v));
-        painter.strokePath(path, pen(color, width, roundCaps));
+        fill.stroke(path, pen(color, width, roundCaps));
     }
 };
 
@@ -209,18 +196,18 @@ struct CircularPainter::Frame {
 CircularPainter::CircularPainter(PaintInput input) : _in(std::move(input)) {}
 
 void CircularPainter::paint(QPainter &painter, QSizeF size) const {
-    paint(painter, CircularLayout(_in.project, size));
-}
-
-void CircularPainter::paint(QPainter &painter, const CircularLayout &layout) const {
-    bool invertible = false;
-    const QTransform toLogical = painter.worldTransform().inverted(&invertible);
-    if (!invertible) return;
+    RasterCache cache;
+    LinkEnds links;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const ShapeFill fill(painter);
-    const QRectF device = deviceArea(painter, toLogical);
-    Frame f{painter, fill, layout, painter.hasClipping() ? device & painter.clipBoundingRect() : device, device};
+    paint(ShapeFill(painter, cache), CircularLayout(_in.project, size), links);
+    painter.restore();
+}
+
+void CircularPainter::paint(const ShapeFill &fill, const CircularLayout &layout, LinkEnds &links) const {
+    const std::optional<ShapeFill::DeviceArea> device = fill.deviceArea();
+    if (!device) return;
+    Frame f{fill, layout, device->shown, device->whole};
     const ViewState &view = _in.project.viewState;
 
     _dial(f);
@@ -229,7 +216,8 @@ void CircularPainter::paint(QPainter &painter, const CircularLayout &layout) con
     if (view.showDeps) {
         // First match in list order, as every id lookup of the document.
         const ActionList &actions = _in.project.actions;
-        const LinkEnds &ends = linkEnds(actions);
+        links.update(actions);
+        const LinkEnds &ends = links;
         for (qsizetype i = 0; i < actions.size(); ++i)
             for (qsizetype k = 0; k < actions[i].deps.size(); ++k) {
                 const qsizetype from = ends.from(i, k).first, to = ends.to(i, k).first;
@@ -242,8 +230,6 @@ void CircularPainter::paint(QPainter &painter, const CircularLayout &layout) con
     _startMarker(f);
     _directionArrow(f);
     if (view.showRuler) _tickRing(f);
-
-    painter.restore();
 }
 
 // The disc with its edge, the lanes' rings with theirs, and the hub: all
@@ -443,7 +429,7 @@ void CircularPainter::_tickRing(const Frame &f) const {
               quarter ? 700 : 400);
         // The time goes a line further out: above the angle on the upper half, below it on the lower.
         const QString time = fixed(timeValue(unit, a / 360.0 * cycleMs), unit == TimeUnit::ms ? 0 : 1);
-        const double line = textSize(f.painter, time, 10).height();
+        const double line = textSize(f.fill, time, 10).height();
         _text(f, time, at + QPointF(0, a < 90 || a > 270 ? -line : line), color(_in.tokens.muted), 10);
     }
 }
@@ -461,11 +447,9 @@ void CircularPainter::_arcLabel(const Frame &f, QPointF c, const Text &text, con
     // Upright on the lower half: turned half a turn so it reads counter-clockwise there.
     const double m = mod360(angle);
     const bool flipped = m > 90 && m < 270;
-    // Turned by hand: saving the whole painter state costs more than the label.
-    const QTransform before = f.painter.worldTransform();
-    f.painter.setWorldTransform(QTransform(before).translate(p.x(), p.y()).rotate(angle + (flipped ? 180 : 0)));
-    fillText(f.fill, elided(f.painter, text(), size, 700, maxWidth), {0, 0}, color, size, 700, TextAlign::center);
-    f.painter.setWorldTransform(before);
+    const QString shown = elided(f.fill, text(), size, 700, maxWidth);
+    const ShapeFill::Turn turn(f.fill, p, angle + (flipped ? 180 : 0));
+    fillText(f.fill, shown, {0, 0}, color, size, 700, TextAlign::center);
 }
 
 void CircularPainter::_dashed(const Frame &f, QPointF from, QPointF to, const QColor &color, double dash) const {

@@ -13,6 +13,8 @@ class QPainter;
 namespace tamsel {
 
 class CircularLayout;
+class LinkEnds;
+class ShapeFill;
 
 // The circular view: one concentric ring per lane, every action an arc on its
 // ring, 0° at twelve o'clock running clockwise. Paints in logical units.
@@ -20,10 +22,12 @@ class CircularPainter {
 public:
     explicit CircularPainter(PaintInput input);
 
+    // Paints through a fill of its own, which keeps nothing for the next paint.
     void paint(QPainter &painter, QSizeF size) const;
-    // The same with a layout built for the painter's project and size, shared
-    // by the strips of one frame.
-    void paint(QPainter &painter, const CircularLayout &layout) const;
+    // Paints through the frame's fill, with a layout built for the project
+    // and size, shared by the strips of one frame.
+    // links are kept by the strip, brought up to date here.
+    void paint(const ShapeFill &fill, const CircularLayout &layout, LinkEnds &links) const;
 
 private:
     struct Frame;

@@ -20,7 +20,9 @@ public:
     static constexpr int kRows = 16, kColumns = 32; // a tile's pixels
 
     // Starts a frame into an image of the size, whose every pixel also
-    // depends on frame (the view, the background, the image itself). True
+    // depends on frame (the view, the background). The tiles are those of
+    // one image, the one the frames are painted into: a new image needs new
+    // tiles, for what it holds is not the last frame. True
     // when the tiles kept are from a frame of the same; otherwise the next
     // frame paints every tile, and this one is best painted without
     // recording, for the view is likely changing on (zooming, resizing).

@@ -50,10 +50,4 @@ void LinkEnds::update(const ActionList &actions) {
     }
 }
 
-const LinkEnds &linkEnds(const ActionList &actions) {
-    static thread_local LinkEnds ends;
-    ends.update(actions);
-    return ends;
-}
-
 } // namespace tamsel

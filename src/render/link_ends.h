@@ -9,7 +9,7 @@ namespace tamsel {
 // The actions each link joins, as places in the project's list. Finding them
 // reads every id of the project, scattered in memory, so they are found once
 // and kept while no id or link changes: while the user drags, every frame
-// finds them kept.
+// finds them kept. The canvas keeps one for each strip.
 class LinkEnds {
 public:
     // The first and the last action with an id; -1 when there is none.
@@ -35,8 +35,5 @@ private:
     std::vector<qsizetype> _firstLink; // where each action's links begin in _from and _to
     std::vector<Ends> _from, _to;
 };
-
-// This thread's ends, up to date for the actions.
-const LinkEnds &linkEnds(const ActionList &actions);
 
 } // namespace tamsel

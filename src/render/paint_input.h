@@ -4,6 +4,7 @@
 #include "theme/tokens.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -23,12 +24,14 @@ struct PaintInput {
     // Whether the link from one action to another is on the critical chain.
     bool criticalEdge(const QString &fromId, const QString &toId) const {
         // Asked for every link in every frame: most end off the chain, and
-        // the key is built in room kept for it.
+        // the key is built on the stack, looked up without a copy.
         if (!criticalIds.contains(toId)) return false;
-        static thread_local QString key;
-        key.clear();
-        key.append(fromId).append(QLatin1String("->")).append(toId);
-        return criticalEdges.contains(key);
+        QVarLengthArray<QChar, 64> key;
+        key.append(fromId.constData(), fromId.size());
+        key.append(u'-');
+        key.append(u'>');
+        key.append(toId.constData(), toId.size());
+        return criticalEdges.contains(QString::fromRawData(key.constData(), key.size()));
     }
 };
 

@@ -20,6 +20,13 @@
 
 namespace tamsel {
 
+// The one way to the painter behind a fill: text off the canvas is Qt's own
+// glyphs, and every text is measured by the device's font metrics.
+class TextAccess {
+public:
+    static QPainter &painter(const ShapeFill &fill) { return fill._p; }
+};
+
 namespace {
 
 // Shaping is most of the cost of drawing a short text, and a chart shows the
@@ -221,10 +228,26 @@ void drawRuns(QPainter &painter, const QList<QGlyphRun> &runs, QPointF origin, c
     painter.restore();
 }
 
+void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, QPointF origin, const QColor &color);
+
+// A line or block of text filled as glyph outlines, its runs' origin at
+// origin: the text and font decide its pixels, its shaping follows from them.
+struct TextRun {
+    static constexpr ShapeKind kind = ShapeKind::text;
+    Key key;
+    QPointF origin;
+    QColor color;
+    Derived<Shaped> shaped;
+
+    QRectF bounds() const { return shaped.value.box.translated(origin); }
+    double reach() const { return 0; }
+    void paint(const ShapeFill &f) const { fillRuns(cache(), f, key, shaped.value, origin, color); }
+};
+
 // Fills shaped text's glyph outlines, the runs' origin at origin. The cache
 // is the one s lies in, taken before it: taking it anew may clear it.
 void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, QPointF origin, const QColor &color) {
-    QPainter &painter = fill.painter();
+    QPainter &painter = TextAccess::painter(fill);
     const QTransform t = painter.deviceTransform();
     const int level = std::clamp(int(std::ceil(std::log2(std::max(std::sqrt(std::abs(t.determinant())), 1.0)))), 0, 8);
     // The glyphs' contours, relative to the runs' origin and mapped by m.
@@ -272,10 +295,7 @@ void fillRuns(Cache &c, const ShapeFill &fill, const Key &key, const Shaped &s, 
     // the canvas) costs no more than its bounds.
     const QRectF &box = s.box;
     if (fill.recording()) {
-        fill.record(box.translated(origin), 0,
-                    Fingerprint() << 7 << QStringView(key.text) << key.pixelSize << double(key.weight) << double(key.dpi)
-                                  << key.width << double(key.maxLines) << double(key.unshaped) << origin << color,
-                    [key, s, origin, color](const ShapeFill &f) { fillRuns(cache(), f, key, s, origin, color); });
+        fill.draw(TextRun{key, origin, color, {s}});
         return;
     }
     if (!fill.reaches(t.mapRect(box.translated(origin)).adjusted(-1, -1, 1, 1))) return;
@@ -328,6 +348,14 @@ QSizeF textSize(const QPainter &painter, const QString &text, double pixelSize, 
     return {s.width, s.height};
 }
 
+QSizeF textSize(const ShapeFill &fill, const QString &text, double pixelSize, int weight) {
+    return textSize(TextAccess::painter(fill), text, pixelSize, weight);
+}
+
+QString elided(const ShapeFill &fill, const QString &text, double pixelSize, int weight, double maxWidth) {
+    return elided(TextAccess::painter(fill), text, pixelSize, weight, maxWidth);
+}
+
 QString elided(const QPainter &painter, const QString &text, double pixelSize, int weight, double maxWidth) {
     Cache &c = cache();
     const Key key = textKey(painter, text, pixelSize, weight, maxWidth, -1);
@@ -349,19 +377,25 @@ void drawText(QPainter &painter, const QString &text, QPointF point, const QColo
 void drawText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight, TextAlign align) {
     if (fill.direct()) fillText(fill, text, point, color, pixelSize, weight, align);
-    else drawText(fill.painter(), text, point, color, pixelSize, weight, align);
+    else drawText(TextAccess::painter(fill), text, point, color, pixelSize, weight, align);
 }
 
 void fillText(const ShapeFill &fill, const QString &text, QPointF point, const QColor &color, double pixelSize,
               int weight, TextAlign align) {
     Cache &c = cache();
-    const Shaped &s = shapedLine(fill.painter(), text, pixelSize, weight);
-    fillRuns(c, fill, textKey(fill.painter(), text, pixelSize, weight), s, runOrigin(s, point, align), color);
+    const Shaped &s = shapedLine(TextAccess::painter(fill), text, pixelSize, weight);
+    fillRuns(c, fill, textKey(TextAccess::painter(fill), text, pixelSize, weight), s, runOrigin(s, point, align), color);
 }
 
 void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,
                      double pixelSize, int weight, double width, int maxLines) {
+    drawWrappedText(ShapeFill(painter), text, topLeft, color, pixelSize, weight, width, maxLines);
+}
+
+void drawWrappedText(const ShapeFill &fill, const QString &text, QPointF topLeft, const QColor &color,
+                     double pixelSize, int weight, double width, int maxLines) {
     if (maxLines <= 0 || text.isEmpty()) return;
+    QPainter &painter = TextAccess::painter(fill);
     Cache &c = cache();
     const Key key = textKey(painter, text, pixelSize, weight, width, maxLines);
     auto it = c.shaped.constFind(key);
@@ -410,7 +444,7 @@ void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, co
         s.runs = mergedByFont(s.runs);
         it = c.shaped.insert(key, s);
     }
-    if (const ShapeFill fill(painter); fill.direct()) fillRuns(c, fill, key, *it, topLeft, color);
+    if (fill.direct()) fillRuns(c, fill, key, *it, topLeft, color);
     else drawRuns(painter, it->runs, topLeft, color);
 }
 

@@ -21,8 +21,10 @@ enum class TextAlign { left, center, right };
 
 QFont paintFont(const QPainter &painter, double pixelSize, int weight = 400);
 QSizeF textSize(const QPainter &painter, const QString &text, double pixelSize, int weight = 400);
+QSizeF textSize(const ShapeFill &fill, const QString &text, double pixelSize, int weight = 400);
 // The text cut with "…" so that it fits maxWidth.
 QString elided(const QPainter &painter, const QString &text, double pixelSize, int weight, double maxWidth);
+QString elided(const ShapeFill &fill, const QString &text, double pixelSize, int weight, double maxWidth);
 // Draws one line whose vertical centre is point.y; point.x is its left edge,
 // centre or right edge by align.
 void drawText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,
@@ -41,6 +43,9 @@ void fillText(const ShapeFill &fill, const QString &text, QPointF point, const Q
 // Draws text wrapped at width into at most maxLines lines, the first line's top
 // at topLeft.y; when more text would follow, the last line is cut with "…".
 void drawWrappedText(QPainter &painter, const QString &text, QPointF topLeft, const QColor &color,
+                     double pixelSize, int weight, double width, int maxLines);
+// The same through a fill the painter already has.
+void drawWrappedText(const ShapeFill &fill, const QString &text, QPointF topLeft, const QColor &color,
                      double pixelSize, int weight, double width, int maxLines);
 
 } // namespace tamsel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/raster/primitives.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QLineF>
@@ -14,11 +16,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 class QPainter;
+class QPainterPath;
+class QPen;
 
 namespace tamsel {
 
@@ -26,24 +31,6 @@ namespace raster {
 struct RowRuns;
 struct Store;
 } // namespace raster
-
-// Makes an object its thread's current one of its kind while the Use lives.
-// Uses nest: the one before is current again when a Use ends.
-template <typename T>
-class CurrentUse {
-public:
-    explicit CurrentUse(T &object) : _previous(std::exchange(_current, &object)) {}
-    ~CurrentUse() { _current = _previous; }
-    CurrentUse(const CurrentUse &) = delete;
-    CurrentUse &operator=(const CurrentUse &) = delete;
-
-    // The thread's current one, or null.
-    static T *current() { return _current; }
-
-private:
-    static inline thread_local T *_current = nullptr;
-    T *_previous;
-};
 
 // The coverage of a shape in device pixels, kept to be blended again in any
 // colour: text that shows frame after frame is rasterised once.
@@ -55,11 +42,10 @@ struct CoverageMask {
     QList<QPair<int, int>> ink; // per row, the columns from which to which it is not empty
 };
 
-// What a painting thread keeps of what it filled, to blend it again in the
-// next frame instead of rasterising it anew: shapes' coverage by rows, the
-// dial's rings, text masks; and the room the rasteriser reuses from shape to
-// shape. It is used by one thread at a time: each painting thread owns one
-// and makes it current while it paints.
+// What a painting keeps of what it filled, to blend it again in the next
+// frame instead of rasterising it anew: shapes' coverage by rows, the dial's
+// rings, text masks; and the room the rasteriser reuses from shape to shape.
+// It is used by one thread at a time: the canvas keeps one for each strip.
 class RasterCache {
 public:
     // budget: the bytes of coverage it keeps, shapes and masks together.
@@ -79,37 +65,15 @@ public:
     // Keeps the mask under key; null when it is larger than the budget allows.
     const CoverageMask *keep(const QByteArray &key, CoverageMask mask);
 
-    // The cache ShapeFills on this thread use: the one a Use made current,
-    // else one of the thread's own.
-    static RasterCache &current();
-    // Makes a cache the thread's current one while it lives.
-    using Use = CurrentUse<RasterCache>;
-
 private:
     friend class ShapeFill;
     std::unique_ptr<raster::Store> _store;
 };
 
-// A digest of all that decides the pixels of a shape, taken in order.
-class Fingerprint {
-public:
-    Fingerprint &operator<<(double v);
-    Fingerprint &operator<<(const QColor &c);
-    Fingerprint &operator<<(QPointF p) { return *this << p.x() << p.y(); }
-    Fingerprint &operator<<(const QRectF &r) { return *this << r.x() << r.y() << r.width() << r.height(); }
-    Fingerprint &operator<<(const QPolygonF &polygon);
-    Fingerprint &operator<<(QStringView text);
-    Fingerprint &add(quint64 word);
-    quint64 value() const { return _h; }
-
-private:
-    quint64 _h = 0x243f6a8885a308d3u;
-};
-
 class ShapeFill;
 
-// The shapes of a painting, recorded instead of filled while the recording
-// is the thread's current one, each with the device pixels it may change
+// The shapes of a painting, recorded instead of filled by a ShapeFill made
+// to record into it, each with the device pixels it may change
 // and a fingerprint of what decides them: a frame painted again over the
 // last one repaints only where the fingerprints differ.
 class ShapeRecording {
@@ -150,39 +114,13 @@ public:
         _shapes.push_back(std::move(shape));
     }
     // Fills, in order, the shapes that reach the clip (device pixels), within it.
-    void replay(QPainter &painter, const QRect &clip) const;
-
-    // Makes a recording the one ShapeFills on this thread record into while it lives.
-    using Use = CurrentUse<ShapeRecording>;
+    void replay(QPainter &painter, const QRect &clip, RasterCache &cache) const;
 
 private:
     std::vector<Shape> _shapes;
     std::vector<Part> _parts;
     std::vector<Placing> _placings;
     double _opacity = 1; // the last placing's
-};
-
-// A ring about a centre from radius inner to outer; a disc when inner is 0.
-struct Ring {
-    double inner, outer;
-    QColor color;
-};
-
-// A line of straight runs and circular arcs (angles as for
-// ShapeFill::fillArc), whose pieces may meet or cross.
-struct Route {
-    struct Arc {
-        QPointF center;
-        double radius, a0, a1;
-    };
-    QList<QLineF> runs;
-    QList<Arc> arcs;
-};
-
-// A pen to draw a route with.
-struct RoutePen {
-    double width;
-    QColor color;
 };
 
 // Fills shapes given as polygons, the way the view painters draw nearly all
@@ -198,15 +136,39 @@ struct RoutePen {
 // painting thread kept of them.
 class ShapeFill {
 public:
-    explicit ShapeFill(QPainter &painter, RasterCache &cache = RasterCache::current());
+    // Fills through the painter, keeping what it may in cache; records into
+    // recording instead when one is given.
+    ShapeFill(QPainter &painter, RasterCache &cache, ShapeRecording *recording = nullptr);
+    // A fill that keeps nothing from one paint to the next.
+    explicit ShapeFill(QPainter &painter);
 
-    QPainter &painter() const { return _p; }
     RasterCache &cache() const { return _cache; }
     // The logical area the device shows (everything when it cannot be known).
     QRectF visible() const { return _visible; }
     bool isVisible(const QRectF &logical) const { return _visible.intersects(logical); }
     // Device pixels per logical unit, for choosing how finely to flatten curves.
     double scale() const { return _scale; }
+    // The whole device in logical units, as the device gives its size (in
+    // device pixels or logical ones, both at least what shows; everything
+    // when it gives none), and the part of it the clip lets show. None when
+    // the painter's transform cannot be undone: nothing can show.
+    struct DeviceArea {
+        QRectF whole, shown;
+    };
+    std::optional<DeviceArea> deviceArea() const;
+    // Turns and moves what is drawn until the Turn ends, as
+    // QTransform::translate(at).rotate(degrees) on the transform before.
+    class Turn {
+    public:
+        Turn(const ShapeFill &fill, QPointF at, double degrees);
+        ~Turn();
+        Turn(const Turn &) = delete;
+        Turn &operator=(const Turn &) = delete;
+
+    private:
+        QPainter &_p;
+        QTransform _before;
+    };
 
     // Fills a shape given in the painter's current coordinates.
     void fill(const QPolygonF &shape, const QColor &color, Qt::FillRule rule = Qt::WindingFill) const;
@@ -246,30 +208,27 @@ public:
     // distance to the nearest piece, one pass for all the pens.
     void strokeRoute(const Route &route, const QList<RoutePen> &pens) const;
 
-    // Whether shapes are recorded instead of filled: a recording was current when made.
-    bool recording() const { return _recording; }
-    // A part of a shape recorded in parts: the shape's pixels within its
-    // bounds, grown by the shape's reach, depend on what alone (with what of
-    // the other parts that reach them). A long line whose one end moves
-    // then changes only the pixels about that end.
-    struct Part {
-        QRectF bounds;
-        Fingerprint what;
-    };
-    // Records the shape that fill draws, which lies within bounds (in the
-    // painter's coordinates) grown by reach logical units, under what with
-    // the painter's transform added, or in parts; only while recording.
-    void record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
-                std::span<const Part> parts = {}) const;
-    // Fills what draw fills, recorded as one shape while recording: for
-    // fills that change together (a chip and its label, say), one record
-    // costs less than one each. what must decide every pixel they change,
-    // and they must lie within bounds grown by reach.
-    void group(const QRectF &bounds, double reach, Fingerprint what,
-               const std::function<void(const ShapeFill &)> &draw) const {
-        if (_recording) record(bounds, reach, what, draw);
-        else draw(*this);
+    // Draws a shape given as a value (see primitives.h), in the painter's
+    // current coordinates; while recording, the value is recorded instead.
+    // Any aggregate with a kind, bounds() and reach() that paints itself
+    // (void paint(const ShapeFill &) const) draws so as one shape: fills that
+    // change together, a chip and its label say, cost one record, not one each.
+    template <typename Shape>
+    void draw(const Shape &shape) const {
+        if (_recording) _record(shape);
+        else _paint(shape);
     }
+
+    // Whether shapes are recorded instead of filled.
+    bool recording() const { return _recording; }
+
+    // Whether a pen of the given width is thin enough for Qt to draw
+    // straight onto the device, far faster than any polygon: off an image's
+    // pixels, at most one device pixel wide, the device not turned or scaled.
+    bool thinPen(double width) const;
+    // Strokes the path with a pen thin enough (thinPen) through Qt; any
+    // other as the polygons of its stroke.
+    void stroke(const QPainterPath &path, const QPen &pen) const;
 
     // Whether fills go straight into an image's pixels, where masks can be blended.
     bool direct() const;
@@ -285,6 +244,45 @@ public:
     bool fillAsMask(const QList<QPolygonF> &deviceContours, QPoint offset, const QColor &color) const;
 
 private:
+    // Text alone reaches the painter: off the canvas it is Qt's glyphs, and
+    // it is measured by the device's font metrics.
+    friend class TextAccess;
+
+    // A part of a shape recorded in parts: the shape's pixels within its
+    // bounds, grown by the shape's reach, depend on what alone (with what of
+    // the other parts that reach them).
+    struct Part {
+        QRectF bounds;
+        Fingerprint what;
+    };
+    // Records the shape, its device pixels found from its bounds and reach,
+    // its fingerprint from every field of it, and so each of its parts' when
+    // it has them; replayed, it is painted as it would have been.
+    template <typename Shape>
+    void _record(const Shape &shape) const {
+        std::vector<Part> parts;
+        if constexpr (requires { shape.parts(); })
+            for (const auto &part : shape.parts()) parts.push_back({part.bounds(), Fingerprint() << part.kind << part});
+        _record(shape.bounds(), shape.reach(), Fingerprint() << Shape::kind << shape,
+                [shape](const ShapeFill &f) { f._paint(shape); }, parts);
+    }
+    // Records a shape that lies within bounds (in the painter's coordinates)
+    // grown by reach logical units, under what with the painter's transform
+    // added, or in parts.
+    void _record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
+                 std::span<const Part> parts) const;
+    template <typename Shape>
+    void _paint(const Shape &shape) const {
+        shape.paint(*this);
+    }
+    void _paint(const Polygon &s) const { fill(s.contours, s.color, s.rule); }
+    void _paint(const RoundedRect &s) const { fillRoundedRect(s.rect, s.radius, s.color); }
+    void _paint(const RoundedOutline &s) const { strokeRoundedRect(s.rect, s.radius, s.width, s.color); }
+    void _paint(const ArcBand &s) const { fillArc(s.center, s.radius, s.a0, s.a1, s.width, s.roundCaps, s.color); }
+    void _paint(const Rings &s) const { fillRings(s.center, s.rings); }
+    void _paint(const RouteStroke &s) const { strokeRoute(s.route, s.pens); }
+    void _paint(const Polyline &s) const { strokePolyline(s.points, s.width, s.color); }
+
     void _fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const;
     // The rounded rectangle's fill (width 0) or pen band; false when it must go as polygons.
     bool _roundedRect(const QRectF &rect, double radius, double width, const QColor &color) const;
@@ -303,6 +301,9 @@ private:
     // moves, straight into an image; else 0.
     double _uniformScale() const;
 
+    ShapeFill(QPainter &painter, std::unique_ptr<RasterCache> own);
+
+    std::unique_ptr<RasterCache> _own; // when it keeps nothing
     QPainter &_p;
     RasterCache &_cache;
     ShapeRecording *_recording;

@@ -2,7 +2,9 @@
 #include "render/frame_tiles.h"
 #include "render/shape_fill.h"
 
+#include "state/app_controller.h"
 #include "state/critical_chain.h"
+#include "support/temp_storage.h"
 
 #include <QImage>
 #include <QPainter>
@@ -10,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <random>
+#include <vector>
 
 using namespace tamsel;
 
@@ -33,13 +38,14 @@ PaintInput busyChart(ViewMode mode = ViewMode::circular) {
     return {.project = p, .criticalIds = chain.ids, .criticalEdges = chain.edges};
 }
 
-// The canvas painted by one painter over the whole image.
-QImage onePainter(const PaintInput &input) {
+// The canvas painted by one painter over the whole image, keeping what it
+// fills in kept when given.
+QImage onePainter(const PaintInput &input, RasterCache *kept = nullptr) {
     QImage image(kSize.toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintCanvas(painter, kSize, input);
+    paintCanvas(painter, kSize, input, kept);
     return image;
 }
 
@@ -82,79 +88,146 @@ TEST(CanvasPaint, FillsEveryPixelAtFractionalPixelRatios) {
 
 namespace {
 
-// The busy chart through a series of edits and view changes, and back.
-QList<std::pair<const char *, PaintInput>> editSteps(ViewMode mode) {
-    const PaintInput base = busyChart(mode);
-    const auto edited = [&](auto change) {
-        PaintInput input = base;
-        ActionList actions = input.project.actions;
-        ViewState view = input.project.viewState;
-        change(actions, view, input);
-        input.project = input.project.copyWith({.actions = actions, .viewState = view});
-        return input;
-    };
-    return {
-        {"first paint", base},
-        {"moved", edited([](ActionList &a, ViewState &, PaintInput &) {
-             a.replace(4, a[4].copyWith({.startAngle = a[4].startAngle + 10}));
-         })},
-        {"dragged with its guide", edited([](ActionList &a, ViewState &, PaintInput &in) {
-             a.replace(4, a[4].copyWith({.startAngle = a[4].startAngle + 11}));
-             in.guideAngle = a[4].startAngle;
-             in.dropLane = 3;
-         })},
-        {"recoloured", edited([](ActionList &a, ViewState &, PaintInput &) {
-             a.replace(6, a[6].copyWith({.color = 0xFF102030}));
-         })},
-        {"selected", edited([](ActionList &, ViewState &, PaintInput &in) { in.selectedIds = {QStringLiteral("A3")}; })},
-        {"nothing critical", edited([](ActionList &, ViewState &, PaintInput &in) {
-             in.criticalIds = {};
-             in.criticalEdges = {};
-         })},
-        {"dark", edited([](ActionList &, ViewState &, PaintInput &in) { in.tokens = Tokens::dark(); })},
-        {"zoomed and panned", edited([](ActionList &, ViewState &v, PaintInput &) {
-             v = v.copyWith({.zoom = 1.25, .panX = 17.3, .panY = -8.6});
-         })},
-        {"zoomed, moved", edited([](ActionList &a, ViewState &v, PaintInput &) {
-             v = v.copyWith({.zoom = 1.25, .panX = 17.3, .panY = -8.6});
-             a.replace(40, a[40].copyWith({.durationAngle = 77}));
-         })},
-        {"zoomed, removed", edited([](ActionList &a, ViewState &v, PaintInput &) {
-             v = v.copyWith({.zoom = 1.25, .panX = 17.3, .panY = -8.6});
-             a.removeAt(40);
-         })},
-        {"as at first", base},
-    };
+// A step of a session: what it does, to name it when a frame goes wrong.
+struct Step {
+    const char *what;
+    std::function<void(AppController &, PaintInput &drag, std::mt19937 &)> apply;
+};
+
+// Edits, undo, and every way of looking at the chart: the widget paints a
+// frame over the last one after any of them.
+const std::vector<Step> &sessionSteps() {
+    static const std::vector<Step> steps = [] {
+        const auto anyId = [](AppController &c, std::mt19937 &rng) {
+            const ActionList &a = c.project().actions;
+            return a.isEmpty() ? QString() : a[qsizetype(rng() % quint32(a.size()))].id;
+        };
+        const auto angle = [](std::mt19937 &rng) { return double(rng() % 7200) / 20; };
+        return std::vector<Step>{
+            {"move", [=](AppController &c, PaintInput &, std::mt19937 &r) { c.setActionStart(anyId(c, r), angle(r)); }},
+            {"resize",
+             [=](AppController &c, PaintInput &, std::mt19937 &r) { c.setActionDuration(anyId(c, r), 5 + angle(r) / 3); }},
+            {"recolour",
+             [=](AppController &c, PaintInput &, std::mt19937 &r) {
+                 const QRgb colour = actionPalette[r() % 8];
+                 c.updateAction(anyId(c, r), [&](const Action &a) { return a.copyWith({.color = colour}); });
+             }},
+            {"change lane", [=](AppController &c, PaintInput &, std::mt19937 &r) { c.moveActionLane(anyId(c, r), int(r() % 14)); }},
+            {"add", [=](AppController &c, PaintInput &, std::mt19937 &r) { c.addAction(angle(r)); }},
+            {"delete", [=](AppController &c, PaintInput &, std::mt19937 &r) { c.deleteAction(anyId(c, r)); }},
+            {"link",
+             [=](AppController &c, PaintInput &, std::mt19937 &r) {
+                 c.addDependency(anyId(c, r), anyId(c, r), DepType(r() % 4), double(r() % 40));
+             }},
+            {"unlink",
+             [=](AppController &c, PaintInput &, std::mt19937 &r) {
+                 const Action *a = c.project().actionById(anyId(c, r));
+                 if (a && !a->deps.isEmpty()) c.removeDependency(a->deps[0].fromId, a->deps[0].toId);
+             }},
+            {"undo", [](AppController &c, PaintInput &, std::mt19937 &) { c.undo(); }},
+            {"redo", [](AppController &c, PaintInput &, std::mt19937 &) { c.redo(); }},
+            {"display flag",
+             [](AppController &c, PaintInput &, std::mt19937 &r) {
+                 const ViewState &v = c.project().viewState;
+                 switch (r() % 5) {
+                 case 0: c.setViewFlag({.showDeps = !v.showDeps}); break;
+                 case 1: c.setViewFlag({.showRuler = !v.showRuler}); break;
+                 case 2: c.setViewFlag({.showPhaseBands = !v.showPhaseBands}); break;
+                 case 3: c.setViewFlag({.showRingBg = !v.showRingBg}); break;
+                 default: c.setViewFlag({.showLayerLabels = !v.showLayerLabels});
+                 }
+             }},
+            {"theme", [](AppController &c, PaintInput &, std::mt19937 &) { c.toggleTheme(); }},
+            {"view",
+             [](AppController &c, PaintInput &, std::mt19937 &) {
+                 c.setViewMode(c.project().viewState.mode == ViewMode::bar ? ViewMode::circular : ViewMode::bar);
+             }},
+            {"zoom",
+             [](AppController &c, PaintInput &, std::mt19937 &r) {
+                 c.zoomAt(QPointF(r() % 1200, r() % 800), r() % 2 ? 1.08 : 0.92);
+             }},
+            {"pan",
+             [](AppController &c, PaintInput &, std::mt19937 &r) {
+                 c.panBy(double(int(r() % 801) - 400) / 8, double(int(r() % 801) - 400) / 8);
+             }},
+            {"fit", [](AppController &c, PaintInput &, std::mt19937 &) { c.fitView(); }},
+            {"units",
+             [](AppController &c, PaintInput &, std::mt19937 &r) {
+                 const UnitSettings &u = c.project().units;
+                 c.setUnits(u.copyWith({.timeUnit = TimeUnit(r() % 2),
+                                        .phaseUnit = u.phaseUnit == PhaseUnit::deg ? PhaseUnit::percent : PhaseUnit::deg}));
+             }},
+            {"zones",
+             [=](AppController &c, PaintInput &, std::mt19937 &r) {
+                 QList<PhaseZone> zones;
+                 for (quint32 n = r() % 4; n > 0; --n) {
+                     const double from = angle(r);
+                     zones.append({.name = QStringLiteral("区%1").arg(n), .startAngle = from, .endAngle = from + 10 + angle(r) / 4});
+                 }
+                 c.setPhaseZones(zones, QString());
+             }},
+            {"zone boundary",
+             [=](AppController &c, PaintInput &, std::mt19937 &r) {
+                 if (!c.project().phaseZones.isEmpty()) c.movePhaseZoneBoundary(0, r() % 2, angle(r));
+             }},
+            {"select",
+             [=](AppController &c, PaintInput &, std::mt19937 &r) {
+                 if (r() % 5 == 0) c.select(std::nullopt);
+                 else c.select(anyId(c, r), r() % 2);
+             }},
+            {"drag guide",
+             [=](AppController &, PaintInput &drag, std::mt19937 &r) {
+                 drag.guideAngle = r() % 3 ? std::optional(angle(r)) : std::nullopt;
+                 drag.dropLane = r() % 3 ? std::optional(int(r() % 14)) : std::nullopt;
+                 drag.dropAllowed = r() % 2;
+             }},
+        };
+    }();
+    return steps;
+}
+
+// What the canvas widget would paint after the session's last step.
+PaintInput inputOf(const AppController &c, const PaintInput &drag) {
+    const Project &p = c.project();
+    return {.project = p,
+            .tokens = Tokens::of(c.brightness()),
+            .criticalIds = c.criticalIds(),
+            .criticalEdges = c.criticalEdges(),
+            .selectedIds = QSet<QString>(p.viewState.selectedIds.begin(), p.viewState.selectedIds.end()),
+            .guideAngle = drag.guideAngle,
+            .dropLane = drag.dropLane,
+            .dropAllowed = drag.dropAllowed};
 }
 
 } // namespace
 
-TEST(CanvasPaint, RepaintsAfterEditsMatchAFreshPaint) {
-    // Shapes painted again where they were are blended from what the
-    // painting threads kept: after each edit the canvas must be what a
-    // painter with an empty cache makes of it.
-    for (const auto &[what, input] : editSteps(ViewMode::circular)) {
-        const QImage repainted = renderCanvas(kSize, input, 1);
-        RasterCache empty;
-        const RasterCache::Use use(empty);
-        EXPECT_LE(worstDifference(repainted, onePainter(input)), 1) << what;
-    }
-}
-
 TEST(CanvasPaint, PaintingOverTheLastFrameMatchesAWholePaint) {
     // The canvas widget paints each frame over the last one, only the tiles
-    // that changed: every frame must be the one painted whole, pixel for
-    // pixel, also when the same step is painted twice.
-    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular}) {
+    // that changed, from shapes the painting threads kept: through random
+    // sessions, every frame must be the one painted whole, and a painter
+    // that kept what it painted before paints what one with nothing kept
+    // does, pixel for pixel. Seeded, so a failure can be replayed.
+    const std::vector<Step> &steps = sessionSteps();
+    for (const quint32 seed : {1u, 2u, 3u, 4u}) {
+        test::TempStorage data;
+        AppController c(data.storage);
+        c.setViewSize(kSize);
+        c.loadProject(busyChart(seed % 2 ? ViewMode::bar : ViewMode::circular).project);
+        std::mt19937 rng(seed);
+        PaintInput drag;
         QImage over(kSize.toSize(), QImage::Format_RGB32);
         FrameTiles tiles;
-        for (const auto &[what, input] : editSteps(mode))
-            for (int twice = 0; twice < 2; ++twice) {
-                paintCanvas(over, kSize, input, &tiles);
-                QImage whole(kSize.toSize(), QImage::Format_RGB32);
-                paintCanvas(whole, kSize, input);
-                EXPECT_TRUE(over == whole) << int(mode) << " " << what << " " << twice;
-            }
+        RasterCache kept;
+        for (int step = 0; step < 40; ++step) {
+            const Step &s = steps[rng() % steps.size()];
+            s.apply(c, drag, rng);
+            const PaintInput input = inputOf(c, drag);
+            paintCanvas(over, kSize, input, &tiles);
+            QImage whole(kSize.toSize(), QImage::Format_RGB32);
+            paintCanvas(whole, kSize, input);
+            ASSERT_TRUE(over == whole) << "seed " << seed << ", step " << step << ": " << s.what;
+            ASSERT_TRUE(onePainter(input, &kept) == onePainter(input)) << "kept cache, seed " << seed << ", step " << step << ": " << s.what;
+        }
     }
 }
 
@@ -163,15 +236,13 @@ TEST(CanvasPaint, WhatIsKeptNeverChangesTheFrame) {
     // the frame before all paint the same pixels.
     const PaintInput input = busyChart();
     RasterCache kept;
-    const RasterCache::Use use(kept);
-    const QImage first = onePainter(input);
-    EXPECT_EQ(onePainter(input), first) << "kept";
+    const QImage first = onePainter(input, &kept);
+    EXPECT_EQ(onePainter(input, &kept), first) << "kept";
     kept.clear();
-    EXPECT_EQ(onePainter(input), first) << "cleared";
+    EXPECT_EQ(onePainter(input, &kept), first) << "cleared";
     RasterCache none(0);
-    const RasterCache::Use useNone(none);
-    EXPECT_EQ(onePainter(input), first) << "no budget";
-    EXPECT_EQ(onePainter(input), first) << "no budget, again";
+    EXPECT_EQ(onePainter(input, &none), first) << "no budget";
+    EXPECT_EQ(onePainter(input, &none), first) << "no budget, again";
 }
 
 // A hand-edited file can hold any zoom and pan; shapes then reach far beyond

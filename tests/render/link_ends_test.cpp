@@ -17,31 +17,32 @@ Dependency linked(const char *from, const char *to) {
 // link must find them anew, and one that does not must not change them.
 TEST(LinkEnds, FollowEditsOfIdsAndLinks) {
     ActionList actions = {act("A1"), act("A2", {linked("A1", "A2")}), act("A3", {linked("A2", "A3"), linked("A9", "A3")})};
-    const LinkEnds *ends = &linkEnds(actions);
-    EXPECT_EQ(ends->from(1, 0).first, 0);
-    EXPECT_EQ(ends->from(2, 0).first, 1);
-    EXPECT_EQ(ends->from(2, 1).first, -1); // no such action
-    EXPECT_EQ(ends->to(2, 0).first, 2);
+    LinkEnds ends;
+    ends.update(actions);
+    EXPECT_EQ(ends.from(1, 0).first, 0);
+    EXPECT_EQ(ends.from(2, 0).first, 1);
+    EXPECT_EQ(ends.from(2, 1).first, -1); // no such action
+    EXPECT_EQ(ends.to(2, 0).first, 2);
 
     actions.replace(0, actions[0].copyWith({.startAngle = 90, .layer = 2})); // a drag
-    ends = &linkEnds(actions);
-    EXPECT_EQ(ends->from(1, 0).first, 0);
+    ends.update(actions);
+    EXPECT_EQ(ends.from(1, 0).first, 0);
 
     actions.replace(0, actions[0].copyWith({.id = QStringLiteral("A0")})); // renamed
-    ends = &linkEnds(actions);
-    EXPECT_EQ(ends->from(1, 0).first, -1);
+    ends.update(actions);
+    EXPECT_EQ(ends.from(1, 0).first, -1);
 
     actions.append(act("A9")); // the missing predecessor added
-    ends = &linkEnds(actions);
-    EXPECT_EQ(ends->from(2, 1).first, 3);
+    ends.update(actions);
+    EXPECT_EQ(ends.from(2, 1).first, 3);
 
     actions.append(act("A2")); // a second A2: links leave the first, the lane is the last one's
-    ends = &linkEnds(actions);
-    EXPECT_EQ(ends->from(2, 0).first, 1);
-    EXPECT_EQ(ends->from(2, 0).last, 4);
-    EXPECT_EQ(ends->of(1).last, 4);
+    ends.update(actions);
+    EXPECT_EQ(ends.from(2, 0).first, 1);
+    EXPECT_EQ(ends.from(2, 0).last, 4);
+    EXPECT_EQ(ends.of(1).last, 4);
 
     actions.replace(2, actions[2].copyWith({.deps = QList<Dependency>{linked("A9", "A3")}})); // a link removed
-    ends = &linkEnds(actions);
-    EXPECT_EQ(ends->from(2, 0).first, 3);
+    ends.update(actions);
+    EXPECT_EQ(ends.from(2, 0).first, 3);
 }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 using namespace tamsel;
 
@@ -413,5 +414,48 @@ TEST(ShapeFill, PortableCoverageMathMatchesTheProcessors) {
         EXPECT_TRUE(same(clamp01(p), clamp01(s)));
         EXPECT_TRUE(same(pick(p - 0.5f, p, 1 - p), pick(s - 0.5f, s, 1 - s)));
         EXPECT_EQ(allAtLeast0(p), allAtLeast0(s));
+    }
+}
+
+TEST(ShapeFill, PixelsInsideAClipAreThoseOfTheWholeFill) {
+    // A frame painted over the last one fills its shapes again in clips of a
+    // few tiles each: every pixel within a clip must come out as it does
+    // when nothing is clipped, or seams show where the tiles meet.
+    // A dash of a dashed line across the side of a clip, as a chart drew
+    // it: cut there, its edges were summed from other pieces, and the
+    // pixel at the side rounded differently.
+    const QPolygonF dash({{0x1.43p+7, 0x1.a14cccccccccep+8}, {0x1.43b3333333333p+7, 0x1.a164cee95144dp+8},
+                          {0x1.4436622d5d769p+7, 0x1.a1a6666666667p+8}, {0x1.4466666666666p+7, 0x1.a200000000001p+8},
+                          {0x1.4436622d5d769p+7, 0x1.a25999999999bp+8}, {0x1.43b3333333333p+7, 0x1.a29b3116aebb5p+8},
+                          {0x1.43p+7, 0x1.a2b3333333334p+8}, {0x1.3dp+7, 0x1.a2b3333333334p+8},
+                          {0x1.3c4cccccccccdp+7, 0x1.a29b3116aebb5p+8}, {0x1.3bc99dd2a2897p+7, 0x1.a25999999999bp+8},
+                          {0x1.3b9999999999ap+7, 0x1.a200000000001p+8}, {0x1.3bc99dd2a2897p+7, 0x1.a1a6666666667p+8},
+                          {0x1.3c4cccccccccdp+7, 0x1.a164cee95144dp+8}, {0x1.3dp+7, 0x1.a14cccccccccep+8}});
+    const std::pair<const char *, std::function<void(const ShapeFill &)>> fills[] = {
+        {"contours",
+         [](const ShapeFill &f) { f.fill({shapes::disc({70, 60}, 52.3, 1.7), shapes::disc({120, 70}, 40.1, 1.7)}, Qt::white); }},
+        {"polyline",
+         [](const ShapeFill &f) { f.strokePolyline({QPointF(5, 100), QPointF(90.5, 12.25), QPointF(190, 80)}, 3.3, Qt::white); }},
+        {"rounded rect", [](const ShapeFill &f) { f.strokeRoundedRect(QRectF(7.3, 9.6, 170.2, 96.5), 12, 2.5, Qt::white); }},
+        {"arc", [](const ShapeFill &f) { f.fillArc(QPointF(100, 110), 80.7, 190, 350, 9.5, true, Qt::white); }},
+        {"dash", [&](const ShapeFill &f) { f.fill(dash, QColor(0xe6ffd166)); }},
+    };
+    for (const auto &[what, fill] : fills) {
+        const auto paint = [&](QRect clip) {
+            QImage img(200, 440, QImage::Format_RGB32);
+            img.fill(Qt::black);
+            QPainter p(&img);
+            if (!clip.isNull()) p.setClipRect(clip);
+            fill(ShapeFill(p));
+            return img;
+        };
+        const QImage whole = paint({});
+        for (const QRect clip : {QRect(37, 0, 64, 120), QRect(64, 32, 96, 48), QRect(101, 17, 99, 30), QRect(160, 416, 32, 16)}) {
+            const QImage clipped = paint(clip);
+            int differing = 0;
+            for (int y = clip.top(); y <= clip.bottom(); ++y)
+                for (int x = clip.left(); x <= clip.right(); ++x) differing += clipped.pixel(x, y) != whole.pixel(x, y);
+            EXPECT_EQ(differing, 0) << what << " in " << clip.x() << ',' << clip.y();
+        }
     }
 }

@@ -21,9 +21,7 @@ using namespace raster;
 void ShapeFill::fillArc(QPointF c, double r, double a0, double a1, double width, bool roundCaps,
                         const QColor &color) const {
     if (_recording) {
-        record(shapes::arcBounds(c, r, a0, a1), width / 2,
-               Fingerprint() << 4 << c << r << a0 << a1 << width << double(roundCaps) << color,
-               [=](const ShapeFill &f) { f.fillArc(c, r, a0, a1, width, roundCaps, color); });
+        _record(ArcBand{c, r, a0, a1, width, roundCaps, color});
         return;
     }
     if (!_arc(c, r, a0, a1, width, roundCaps, color))
@@ -108,7 +106,7 @@ bool ShapeFill::_arc(QPointF center, double radius, double a0, double a1, double
         }
     };
     ShapeKey key;
-    key << 1 << c.x() << c.y() << R << lo << span << pen << roundCaps;
+    key << ShapeKind::arcRows << c.x() << c.y() << R << lo << span << pen << roundCaps;
     _blend(_rowRuns(key.bytes(), floorInt(high), ceilInt(low), 1, record), &color);
     return true;
 }

@@ -50,10 +50,4 @@ const CoverageMask *RasterCache::keep(const QByteArray &key, CoverageMask mask) 
     return _store->masks.object(key);
 }
 
-RasterCache &RasterCache::current() {
-    if (RasterCache *installed = Use::current()) return *installed;
-    static thread_local RasterCache own;
-    return own;
-}
-
 } // namespace tamsel

@@ -33,12 +33,6 @@ Fingerprint &Fingerprint::operator<<(const QColor &c) {
     return add(c.rgba64());
 }
 
-Fingerprint &Fingerprint::operator<<(const QPolygonF &polygon) {
-    add(quint64(polygon.size()));
-    for (const QPointF &p : polygon) *this << p;
-    return *this;
-}
-
 Fingerprint &Fingerprint::operator<<(QStringView text) {
     add(quint64(text.size()));
     for (qsizetype i = 0; i < text.size(); i += 4) {
@@ -62,7 +56,7 @@ const ShapeRecording::Placing &ShapeRecording::place(const QTransform &transform
     return _placings.back();
 }
 
-void ShapeRecording::replay(QPainter &painter, const QRect &clip) const {
+void ShapeRecording::replay(QPainter &painter, const QRect &clip, RasterCache &cache) const {
     painter.save();
     painter.resetTransform();
     painter.setClipRect(clip);
@@ -77,7 +71,7 @@ void ShapeRecording::replay(QPainter &painter, const QRect &clip) const {
             fill.reset();
             made = placing.made;
             painter.setWorldTransform(made);
-            fill.emplace(painter);
+            fill.emplace(painter, cache);
         }
         painter.setWorldTransform(placing.transform);
         shape.fill(*fill);
@@ -86,8 +80,8 @@ void ShapeRecording::replay(QPainter &painter, const QRect &clip) const {
     painter.restore();
 }
 
-void ShapeFill::record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
-                       std::span<const Part> parts) const {
+void ShapeFill::_record(const QRectF &bounds, double reach, Fingerprint what, std::function<void(const ShapeFill &)> fill,
+                        std::span<const Part> parts) const {
     const QTransform t = _p.deviceTransform();
     // A pixel of margin past where any coverage can reach.
     const double grow = std::abs(reach) * _scale + 1.5;

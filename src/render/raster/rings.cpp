@@ -109,15 +109,7 @@ using namespace raster;
 
 void ShapeFill::fillRings(QPointF c, const QList<Ring> &rings) const {
     if (_recording) {
-        double outer = 0;
-        Fingerprint what;
-        what << 5 << c;
-        for (const Ring &r : rings) {
-            outer = std::max(outer, std::abs(r.outer));
-            what << r.inner << r.outer << r.color;
-        }
-        record(QRectF(c - QPointF(outer, outer), c + QPointF(outer, outer)), 0, what,
-               [c, rings](const ShapeFill &f) { f.fillRings(c, rings); });
+        _record(Rings{c, rings});
         return;
     }
     if (_rings(c, rings)) return;

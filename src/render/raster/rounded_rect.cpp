@@ -17,8 +17,7 @@ using namespace raster;
 
 void ShapeFill::fillRoundedRect(const QRectF &rect, double radius, const QColor &color) const {
     if (_recording) {
-        record(rect.normalized(), 0, Fingerprint() << 2 << rect << radius << color,
-               [=](const ShapeFill &f) { f.fillRoundedRect(rect, radius, color); });
+        _record(RoundedRect{rect, radius, color});
         return;
     }
     if (!_roundedRect(rect, radius, 0, color)) fill(shapes::roundedRect(rect, radius, _scale), color);
@@ -26,8 +25,7 @@ void ShapeFill::fillRoundedRect(const QRectF &rect, double radius, const QColor 
 
 void ShapeFill::strokeRoundedRect(const QRectF &rect, double radius, double width, const QColor &color) const {
     if (_recording) {
-        record(rect.normalized(), width / 2, Fingerprint() << 3 << rect << radius << width << color,
-               [=](const ShapeFill &f) { f.strokeRoundedRect(rect, radius, width, color); });
+        _record(RoundedOutline{rect, radius, width, color});
         return;
     }
     if (!_roundedRect(rect, radius, width, color)) fill(shapes::roundedOutline(rect, radius, width, _scale), color);

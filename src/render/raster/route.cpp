@@ -22,23 +22,7 @@ using namespace raster;
 
 void ShapeFill::strokeRoute(const Route &route, const QList<RoutePen> &pens) const {
     if (_recording) {
-        QRectF bounds;
-        double reach = 0;
-        Fingerprint what;
-        what << 6;
-        for (const QLineF &run : route.runs) {
-            bounds |= QRectF(run.p1(), run.p2()).normalized();
-            what << run.p1() << run.p2();
-        }
-        for (const Route::Arc &a : route.arcs) {
-            bounds |= shapes::arcBounds(a.center, a.radius, a.a0, a.a1);
-            what << a.center << a.radius << a.a0 << a.a1;
-        }
-        for (const RoutePen &pen : pens) {
-            reach = std::max(reach, std::abs(pen.width) / 2);
-            what << pen.width << pen.color;
-        }
-        record(bounds, reach, what, [route, pens](const ShapeFill &f) { f.strokeRoute(route, pens); });
+        _record(RouteStroke{route, pens});
         return;
     }
     if (_route(route, pens)) return;
@@ -216,7 +200,7 @@ bool ShapeFill::_route(const Route &route, const QList<RoutePen> &pens) const {
         }
     };
     ShapeKey key;
-    key << 2 << double(runs.size()) << double(arcs.size());
+    key << ShapeKind::routeRows << double(runs.size()) << double(arcs.size());
     for (const Run &r : runs) key << r.a.x() << r.a.y() << r.u.x() << r.u.y() << r.length;
     for (const ArcRows &a : arcs) key << a.c.x() << a.c.y() << a.R << a.lo << a.span;
     for (const Ink &ink : inks) key << ink.reach << ink.thin;

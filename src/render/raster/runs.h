@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/raster/fingerprint.h"
+
 #include <QByteArray>
 #include <QVarLengthArray>
 
@@ -19,6 +21,7 @@ struct ShapeKey {
         values.append(v);
         return *this;
     }
+    ShapeKey &operator<<(ShapeKind kind) { return *this << double(kind); }
     QByteArray bytes() const {
         return QByteArray(reinterpret_cast<const char *>(values.constData()), values.size() * qsizetype(sizeof(double)));
     }

@@ -9,6 +9,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPen>
 #include <QTransform>
 #include <QVarLengthArray>
 #include <QtEndian>
@@ -21,7 +23,8 @@ namespace tamsel {
 
 using namespace raster;
 
-ShapeFill::ShapeFill(QPainter &painter, RasterCache &cache) : _p(painter), _cache(cache), _recording(ShapeRecording::Use::current()), _store(*cache._store) {
+ShapeFill::ShapeFill(QPainter &painter, RasterCache &cache, ShapeRecording *recording)
+    : _p(painter), _cache(cache), _recording(recording), _store(*cache._store) {
     constexpr double huge = 1e9;
     const QTransform t = painter.deviceTransform();
     _made = t;
@@ -58,6 +61,42 @@ ShapeFill::ShapeFill(QPainter &painter, RasterCache &cache) : _p(painter), _cach
                           QPoint(int(std::lround(c.right())) - 1, int(std::lround(c.bottom())) - 1));
         }
     }
+}
+
+ShapeFill::ShapeFill(QPainter &painter) : ShapeFill(painter, std::make_unique<RasterCache>(0)) {}
+
+ShapeFill::ShapeFill(QPainter &painter, std::unique_ptr<RasterCache> own) : ShapeFill(painter, *own) {
+    _own = std::move(own);
+}
+
+std::optional<ShapeFill::DeviceArea> ShapeFill::deviceArea() const {
+    bool invertible = false;
+    const QTransform toLogical = _p.worldTransform().inverted(&invertible);
+    if (!invertible) return std::nullopt;
+    const QPaintDevice *d = _p.device();
+    const QSizeF size(d ? d->width() : 0, d ? d->height() : 0);
+    const QRectF whole =
+        size.isEmpty() ? QRectF(QPointF(-1e9, -1e9), QSizeF(2e9, 2e9)) : toLogical.mapRect(QRectF(QPointF(), size));
+    return DeviceArea{whole, _p.hasClipping() ? whole & _p.clipBoundingRect() : whole};
+}
+
+ShapeFill::Turn::Turn(const ShapeFill &fill, QPointF at, double degrees) : _p(fill._p), _before(_p.worldTransform()) {
+    _p.setWorldTransform(QTransform(_before).translate(at.x(), at.y()).rotate(degrees));
+}
+
+ShapeFill::Turn::~Turn() { _p.setWorldTransform(_before); }
+
+bool ShapeFill::thinPen(double width) const {
+    return !direct() && !_recording && width * _scale <= 1 && _p.deviceTransform().type() <= QTransform::TxTranslate;
+}
+
+void ShapeFill::stroke(const QPainterPath &path, const QPen &pen) const {
+    if (thinPen(pen.widthF())) {
+        _p.strokePath(path, pen);
+        return;
+    }
+    QPainterPathStroker stroker(pen);
+    fill(stroker.createStroke(path).toFillPolygons(), pen.color());
 }
 
 double ShapeFill::_uniformScale() const {
@@ -143,25 +182,9 @@ void ShapeFill::fill(const QList<QPolygonF> &contours, const QColor &color, Qt::
 void ShapeFill::strokePolyline(const QList<QPointF> &points, double width, const QColor &color) const {
     if (_recording) {
         // Recorded by its points: the outline is made only where it is filled.
-        QPolygonF line(points);
+        QList<QPointF> line = points;
         line.erase(std::unique(line.begin(), line.end()), line.end());
-        // Each run's band follows from its ends and the directions of the
-        // runs either side, which turn its mitres, or the caps where it ends.
-        QVarLengthArray<Part, 8> runs;
-        const qsizetype n = line.size();
-        for (qsizetype i = 0; i + 1 < n; ++i) {
-            Fingerprint what;
-            what << 8 << width << color << line[i] << line[i + 1];
-            if (i > 0) what << shapes::leftNormal(line[i - 1], line[i]);
-            else what.add(0); // a cap
-            if (i + 2 < n) what << shapes::leftNormal(line[i + 1], line[i + 2]);
-            else what.add(1);
-            runs.append({QRectF(line[i], line[i + 1]).normalized(), what});
-        }
-        const Fingerprint what = runs.isEmpty() ? Fingerprint() << 8 << line << width << color : Fingerprint();
-        // Mitres reach out at most a whole width.
-        record(line.boundingRect(), std::abs(width), what,
-               [line, width, color](const ShapeFill &f) { f.strokePolyline(line, width, color); }, runs);
+        _record(Polyline{line, width, color});
         return;
     }
     fill(shapes::polylineStroke(points, width, _scale), color);
@@ -170,15 +193,7 @@ void ShapeFill::strokePolyline(const QList<QPointF> &points, double width, const
 void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &color, Qt::FillRule rule) const {
     if (color.alpha() == 0) return;
     if (_recording) {
-        QList<QPolygonF> shape(contours, contours + count);
-        QRectF bounds;
-        Fingerprint what;
-        what << 1 << color << double(rule);
-        for (const QPolygonF &contour : shape) {
-            bounds |= contour.boundingRect();
-            what << contour;
-        }
-        record(bounds, 0, what, [shape, color, rule](const ShapeFill &f) { f.fill(shape, color, rule); });
+        _record(Polygon{QList<QPolygonF>(contours, contours + count), color, rule});
         return;
     }
     if (!direct()) {
@@ -201,12 +216,19 @@ void ShapeFill::_fill(const QPolygonF *contours, qsizetype count, const QColor &
     device.resize(count);
     for (qsizetype k = 0; k < count; ++k) device[k] = t.map(contours[k]);
     const std::optional<QRectF> bounds = boundsOf(device);
-    if (!bounds) return;
+    if (!bounds || !reaches(*bounds)) return;
     const Blender blender = Blender::of(color, _p.opacity(), _opaqueBits);
-    rasterise(_store.rows, device, {}, *bounds, _clip, rule, [&](int y, int x, int n, int c) {
+    // Swept across the image's every column and cut to the clip's after:
+    // an edge cut at a side of the clip sums its coverage in another order,
+    // and a pixel must not depend on which tiles are painted with it.
+    const QRect across(0, _clip.top(), _width, _clip.height());
+    const int left = _clip.left(), right = _clip.right() + 1;
+    rasterise(_store.rows, device, {}, *bounds, across, rule, [&](int y, int x, int n, int c) {
+        const int from = std::max(x, left), to = std::min(x + n, right);
+        if (from >= to) return;
         quint32 *line = reinterpret_cast<quint32 *>(_bits + y * _stride);
-        if (n == 1) blender.pixel(line[x], c);
-        else blender.span(line + x, n, c);
+        if (to - from == 1) blender.pixel(line[from], c);
+        else blender.span(line + from, to - from, c);
     });
 }
 
