@@ -168,7 +168,11 @@ const std::vector<Step> &sessionSteps() {
              }},
             {"zone boundary",
              [=](AppController &c, PaintInput &, std::mt19937 &r) {
-                 if (!c.project().phaseZones.isEmpty()) c.movePhaseZoneBoundary(0, r() % 2, angle(r));
+                 QList<PhaseZone> zones = c.project().phaseZones;
+                 if (zones.isEmpty()) return;
+                 const double a = angle(r);
+                 zones[0] = r() % 2 ? zones[0].copyWith({.startAngle = a}) : zones[0].copyWith({.endAngle = a});
+                 c.setPhaseZones(zones, QStringLiteral("调整相位分区"));
              }},
             {"select",
              [=](AppController &c, PaintInput &, std::mt19937 &r) {
