@@ -1,7 +1,6 @@
 #pragma once
 
 #include "render/canvas_paint.h"
-#include "support/pixels.h"
 #include "ui/canvas_view.h"
 
 #include <QApplication>
@@ -84,10 +83,6 @@ inline QRegion uncovered(const QWidget &canvas) {
     return open;
 }
 
-// A frame painted over the last one, tile by tile, may round a few pixels one
-// step away from a whole paint; an old chart differs by far more.
-constexpr int kRoundingSlack = 2;
-
 // The first uncovered pixel of the canvas, in its coordinates, where what its
 // window shows (the backing store, on the offscreen platform) differs from a
 // whole fresh paint of the current project; none when they agree.
@@ -110,7 +105,7 @@ inline std::optional<QPoint> staleShownPixel(const CanvasView &canvas) {
             const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
             const auto *b = reinterpret_cast<const QRgb *>(fresh.constScanLine(y));
             for (int x = int(r.left() * ratio); x < std::ceil((r.right() + 1) * ratio); ++x)
-                if (a[x] != b[x] && distance(QColor(a[x]), QColor(b[x])) > kRoundingSlack)
+                if (a[x] != b[x])
                     return QPoint(int(x / ratio), int(y / ratio));
         }
     return std::nullopt;
