@@ -63,7 +63,8 @@ struct Findings {
     QList<ActuatorClash> actuators;
     QList<InterlockConflict> interlocks;
 
-    bool isEmpty() const { return links.isEmpty() && loops.isEmpty() && actuators.isEmpty() && interlocks.isEmpty(); }
+    qsizetype count() const { return links.size() + loops.size() + actuators.size() + interlocks.size(); }
+    bool isEmpty() const { return count() == 0; }
 };
 
 // Every rule at once; linear in actions plus links (plus the clashes found).

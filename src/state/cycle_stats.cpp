@@ -1,6 +1,7 @@
 #include "state/cycle_stats.h"
 
 #include "layout/layout.h"
+#include "state/checks.h"
 #include "model/numbers.h"
 #include "model/units.h"
 
@@ -86,6 +87,7 @@ QList<StatRow> cycleStats(const Project &project, const QStringList &criticalOrd
         {QStringLiteral("最大并行度"), _maxParallel(project)},
         {QStringLiteral("相位覆盖率"), _coverage(project)},
         {QStringLiteral("瓶颈工位"), _bottleneck(project)},
+        {QStringLiteral("约束冲突"), QString::number(checkProject(project).count())},
     };
 }
 

@@ -6,7 +6,7 @@
 
 namespace tamsel {
 
-// The six figures of the cycle statistics, as the user reads them.
+// The seven figures of the cycle statistics, as the user reads them.
 struct StatRow {
     QString label;
     QString value;

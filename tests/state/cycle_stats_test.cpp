@@ -28,15 +28,20 @@ TEST(CycleStats, DemoProject) {
     const QList<StatRow> rows = cycleStats(Project::demo(), computeCriticalChain(Project::demo().actions).order);
     QStringList labels;
     for (const StatRow &r : rows) labels.append(r.label);
-    EXPECT_EQ(labels, QStringList({"循环周期", "动作数量", "关键路径", "最大并行度", "相位覆盖率", "瓶颈工位"}));
+    EXPECT_EQ(labels,
+              QStringList({"循环周期", "动作数量", "关键路径", "最大并行度", "相位覆盖率", "瓶颈工位", "约束冲突"}));
     EXPECT_EQ(values(Project::demo()),
               QStringList({"3.600 s / 360° / 100%", "2（2 工位）", "A1 → A2", "1 个动作同时执行（0° 附近）",
-                           "36%（0°–360°）", "ST1 70°"}));
+                           "36%（0°–360°）", "ST1 70°", "0"}));
+    // A2 dragged over its FS predecessor, and sharing its driver: two findings.
+    ActionList actions = Project::demo().actions;
+    actions.replace(1, actions[1].copyWith({.driver = actions[0].driver, .startAngle = 30.0}));
+    EXPECT_EQ(values(withActions(actions)).last(), "2");
 }
 
 TEST(CycleStats, EdgeCases) {
     EXPECT_EQ(values(withActions({})).mid(1),
-              QStringList({"0（2 工位）", "—", "0 个动作同时执行（0° 附近）", "0%（0°–360°）", "—"}));
+              QStringList({"0（2 工位）", "—", "0 个动作同时执行（0° 附近）", "0%（0°–360°）", "—", "0"}));
     // Equal loads: the station whose first action comes first.
     EXPECT_EQ(_bottleneck(withActions({act("A", 0, 10, "S2"), act("B", 0, 30, "S1"), act("C", 0, 20, "S2")})),
               "S2 30°");
