@@ -366,6 +366,10 @@ void AppController::setPhaseZones(const QList<PhaseZone> &zones, const QString &
     _mutate(_project.copyWith({.phaseZones = zones}), status);
 }
 
+void AppController::setInterlocks(const QList<Interlock> &interlocks) {
+    _mutate(_project.copyWith({.interlocks = interlocks}), QStringLiteral("互锁已更新（%1 对）").arg(interlocks.size()));
+}
+
 void AppController::setUnits(const UnitSettings &units, const std::optional<QString> &status) {
     _mutate(_project.copyWith({.units = units}), status.value_or(QStringLiteral("单位设置已更新")));
 }

@@ -101,6 +101,7 @@ public:
     void schedule();
     void setStations(const QList<Station> &stations, const QString &status);
     void setPhaseZones(const QList<PhaseZone> &zones, const QString &status);
+    void setInterlocks(const QList<Interlock> &interlocks);
     void setUnits(const UnitSettings &units, const std::optional<QString> &status = std::nullopt);
     void setProjectName(const QString &name);
     void setCycleDuration(double ms);

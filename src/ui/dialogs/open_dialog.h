@@ -14,6 +14,7 @@ class AppController;
 // confirmed through the controller.
 void openActionEditor(QWidget *parent, AppController &controller, const QString &actionId);
 void openDependencyEditor(QWidget *parent, AppController &controller, const QString &actionId);
+void openInterlockDialog(QWidget *parent, AppController &controller, const QString &actionId);
 void openPhaseZoneDialog(QWidget *parent, AppController &controller);
 void openStationDialog(QWidget *parent, AppController &controller);
 void openSettingsDialog(QWidget *parent, AppController &controller);
