@@ -4,6 +4,7 @@
 #include "model/numbers.h"
 #include "persistence/storage.h"
 #include "state/checks.h"
+#include "state/group_edits.h"
 
 #include <QRegularExpression>
 
@@ -84,6 +85,14 @@ void AppController::select(const std::optional<QString> &id, bool toggle) {
     emit changed();
 }
 
+void AppController::selectAll() {
+    QStringList ids;
+    ids.reserve(_project.actions.size());
+    for (const Action &a : _project.actions) ids << a.id;
+    _project = _project.copyWith({.viewState = _project.viewState.copyWith({.selectedIds = ids})});
+    emit changed();
+}
+
 // ---- edits -------------------------------------------------------------------------
 
 void AppController::_mutate(const Project &next, const std::optional<QString> &status) {
@@ -145,9 +154,7 @@ QString AppController::_newActionId(int &n) const {
     n = int(_project.actions.size()) + 1;
     QSet<QString> taken;
     for (const Action &a : _project.actions) taken.insert(a.id);
-    int k = n;
-    while (taken.contains(QStringLiteral("A%1").arg(k))) ++k;
-    return QStringLiteral("A%1").arg(k);
+    return freeActionId(taken, n);
 }
 
 void AppController::addAction(double angle) {
@@ -175,44 +182,66 @@ void AppController::deleteAction(const QString &id) {
         refuse(QStringLiteral("至少保留一个动作 / 泳道，无法删除"));
         return;
     }
-    if (!_project.actionById(id)) return;
+    removeActions({id}, QStringLiteral("删除 ") + id);
+}
+
+bool AppController::removeActions(const QStringList &ids, const QString &status) {
+    const QSet<QString> gone(ids.begin(), ids.end());
     ActionList actions;
     actions.reserve(_project.actions.size());
     for (const Action &a : _project.actions) {
-        if (a.id == id) continue;
-        const bool linked = std::any_of(a.deps.begin(), a.deps.end(),
-                                        [&](const Dependency &d) { return d.fromId == id || d.toId == id; });
+        if (gone.contains(a.id)) continue;
+        const bool linked = std::any_of(a.deps.begin(), a.deps.end(), [&](const Dependency &d) {
+            return gone.contains(d.fromId) || gone.contains(d.toId);
+        });
         if (!linked) {
             actions.append(a);
             continue;
         }
         QList<Dependency> deps;
         for (const Dependency &d : a.deps)
-            if (d.fromId != id && d.toId != id) deps.append(d);
+            if (!gone.contains(d.fromId) && !gone.contains(d.toId)) deps.append(d);
         actions.append(a.copyWith({.deps = deps}));
     }
+    if (actions.size() == _project.actions.size()) return false;
+    if (actions.isEmpty()) {
+        refuse(QStringLiteral("至少保留一个动作 / 泳道，无法删除"));
+        return false;
+    }
     QStringList selection = _project.viewState.selectedIds;
-    selection.removeAll(id);
+    selection.removeIf([&](const QString &id) { return gone.contains(id); });
     _mutate(_project.copyWith({.actions = actions,
                                .viewState = _project.viewState.copyWith({.selectedIds = selection})}),
-            QStringLiteral("删除 ") + id);
+            status);
+    return true;
 }
 
 void AppController::duplicateSelected() {
-    const Action *source = selected();
-    if (!source) return;
-    int n0 = 0;
-    const QString id = _newActionId(n0);
+    QList<Action> sources = selectedActions(_project);
+    if (sources.isEmpty()) return;
+    for (Action &s : sources)
+        s = s.copyWith({.name = s.name + QStringLiteral(" 副本"), .startAngle = limit(s.startAngle + 10, 0, 359)});
+    const QList<Action> copies = copiesFor(_project, sources);
+    _addCopies(copies, copies.size() == 1 ? QStringLiteral("复制 ") + copies[0].id
+                                          : QStringLiteral("已创建 %1 个副本").arg(copies.size()));
+}
+
+void AppController::pasteActions(const QList<Action> &actions) {
+    const QList<Action> copies = copiesFor(_project, actions);
+    if (copies.isEmpty()) return;
+    _addCopies(copies, QStringLiteral("已粘贴 %1 个动作").arg(copies.size()));
+}
+
+void AppController::_addCopies(const QList<Action> &copies, const QString &status) {
     ActionList actions = _project.actions;
-    actions.append(source->copyWith({.id = id,
-                                     .name = source->name + QStringLiteral(" 副本"),
-                                     .startAngle = limit(source->startAngle + 10, 0, 359),
-                                     .layer = laneAfter(_project.maxLayer()),
-                                     .row = int(_project.actions.size()),
-                                     .deps = QList<Dependency>()}));
+    QStringList ids;
+    for (const Action &a : copies) {
+        actions.append(a);
+        ids << a.id;
+    }
     _mutate(_project.copyWith({.actions = actions,
-                               .viewState = _project.viewState.copyWith({.selectedIds = QStringList{id}})}),
-            QStringLiteral("复制 ") + id);
+                               .viewState = _project.viewState.copyWith({.selectedIds = ids})}),
+            status);
 }
 
 void AppController::alignPhase() {
@@ -298,6 +327,57 @@ void AppController::moveActionLane(const QString &id, int lane) {
     }
     updateAction(id, [&](const Action &x) { return x.copyWith({.layer = lane, .row = lane}); },
                  QStringLiteral("移至轨道 L%1").arg(lane + 1));
+}
+
+void AppController::moveSelected(double delta) {
+    const QList<Action> group = selectedActions(_project);
+    if (group.isEmpty() || !std::isfinite(delta)) return;
+    double lo = -group[0].startAngle, hi = 360 - group[0].durationAngle - group[0].startAngle;
+    for (const Action &a : group) {
+        lo = std::max(lo, -a.startAngle);
+        hi = std::min(hi, 360 - a.durationAngle - a.startAngle);
+    }
+    // A group already past an end (from a file) may still move back.
+    const double d = std::clamp(delta, std::min(lo, 0.0), std::max(hi, 0.0));
+    if (d == 0) return;
+    ActionList actions = _project.actions;
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        if (isSelected(actions[i].id)) actions.replace(i, actions[i].copyWith({.startAngle = actions[i].startAngle + d}));
+    const QString status =
+        group.size() == 1
+            ? _movedStatus(group[0].id, group[0].startAngle + d)
+            : QStringLiteral("移动 %1 个动作 ").arg(group.size()) + (d > 0 ? QStringLiteral("+") : QString()) + shortDegrees(d);
+    _mutate(_project.copyWith({.actions = actions}), status);
+}
+
+void AppController::moveSelectedLanes(int steps) {
+    const QList<int> lanes = lanesOf(_project.actions);
+    ActionList actions = _project.actions;
+    QHash<qsizetype, int> movedFrom; // index → the lane it left
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const Action &a = actions[i];
+        if (!isSelected(a.id)) continue;
+        const int lane = laneStepped(lanes, a.layer, steps);
+        if (lane == a.layer) continue;
+        movedFrom.insert(i, a.layer);
+        actions.replace(i, a.copyWith({.layer = lane, .row = lane}));
+    }
+    if (movedFrom.isEmpty()) return;
+    for (auto it = movedFrom.cbegin(); it != movedFrom.cend(); ++it) {
+        const Action &m = actions[it.key()];
+        for (qsizetype j = 0; j < actions.size(); ++j) {
+            const Action &o = actions[j];
+            // Actions that shared a lane before move on together.
+            if (j == it.key() || o.layer != m.layer || movedFrom.value(j, o.layer) == it.value()) continue;
+            if (angleRangesOverlap(m.startAngle, m.startAngle + m.durationAngle, o.startAngle,
+                                   o.startAngle + o.durationAngle))
+                return refuse(QStringLiteral("轨道 L%1 在该时间段已有动作，无法放入").arg(m.layer + 1));
+        }
+    }
+    const QString status = movedFrom.size() == 1
+                               ? QStringLiteral("移至轨道 L%1").arg(actions[movedFrom.cbegin().key()].layer + 1)
+                               : QStringLiteral("%1 个动作移至相邻轨道").arg(movedFrom.size());
+    _mutate(_project.copyWith({.actions = actions}), status);
 }
 
 namespace {

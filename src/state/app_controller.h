@@ -78,11 +78,18 @@ public:
 
     // Selection (no undo step).
     void select(const std::optional<QString> &id, bool toggle = false);
+    void selectAll();
 
     // Document edits.
     void addAction(double angle);
     void deleteAction(const QString &id);
+    // Removes these actions and every link naming them, refused when none would
+    // remain; whether any went.
+    bool removeActions(const QStringList &ids, const QString &status);
+    // Copies of the selected actions, 10° later, with the links among them.
     void duplicateSelected();
+    // Adds copies of `actions` (copiesFor) and selects them.
+    void pasteActions(const QList<Action> &actions);
     void alignPhase();
     void changeLayer(const QString &id, int delta);
     void updateAction(const QString &id, const std::function<Action(const Action &)> &change,
@@ -94,6 +101,12 @@ public:
     void setActionDuration(const QString &id, double angle);
     bool canPlaceInLane(const QString &id, int lane) const;
     void moveActionLane(const QString &id, int lane);
+    // Moves the selected actions together by `delta` degrees, as far as the
+    // cycle has room for all of them.
+    void moveSelected(double delta);
+    // Moves each selected action `steps` lanes on (laneStepped); refused when
+    // one would meet an action that stays.
+    void moveSelectedLanes(int steps);
     void addDependency(const QString &fromId, const QString &toId, DepType type, double offset);
     void removeDependency(const QString &fromId, const QString &toId);
     // Moves every action that starts before its links allow to where they
@@ -152,6 +165,7 @@ private:
     void _travel(std::deque<Project> &from, std::deque<Project> &to, const QString &status);
     void _installView(const ViewState &view);
     QString _newActionId(int &n) const;
+    void _addCopies(const QList<Action> &copies, const QString &status);
     std::optional<qsizetype> _indexOf(const QString &id) const;
 
     Storage &_storage;

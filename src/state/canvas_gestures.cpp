@@ -2,6 +2,7 @@
 
 #include "layout/layout.h"
 #include "state/app_controller.h"
+#include "state/group_edits.h"
 
 #include <QtMath>
 
@@ -166,11 +167,14 @@ Grab grabAt(const Project &project, QSizeF size, QPointF p) {
 }
 
 void tapDown(AppController &controller, QSizeF size, QPointF p, bool toggleHeld) {
-    if (const std::optional<Action> hit = hitAction(controller.project(), size, p)) controller.select(hit->id, toggleHeld);
+    const std::optional<Action> hit = hitAction(controller.project(), size, p);
+    if (hit && (toggleHeld || !controller.isSelected(hit->id))) controller.select(hit->id, toggleHeld);
 }
 
-void tapUp(AppController &controller, QSizeF size, QPointF p) {
-    if (!hitAction(controller.project(), size, p)) controller.select(std::nullopt);
+void tapUp(AppController &controller, QSizeF size, QPointF p, bool toggleHeld) {
+    const std::optional<Action> hit = hitAction(controller.project(), size, p);
+    if (!hit) controller.select(std::nullopt);
+    else if (!toggleHeld && controller.project().viewState.selectedIds.size() > 1) controller.select(hit->id);
 }
 
 DoubleTap doubleTapAt(const Project &project, QSizeF size, QPointF p) {
@@ -225,7 +229,9 @@ QList<PhaseZone> zonesWithInsertAfter(const QList<PhaseZone> &zones, int i) {
 
 void DragSession::start(QSizeF size, QPointF p) {
     _grab(size, p);
-    if (_dragTarget) _controller.select(_dragTarget->id);
+    _moveAll = _dragTarget && _dragMode == DragMode::move && _controller.isSelected(_dragTarget->id) &&
+               _controller.project().viewState.selectedIds.size() > 1;
+    if (_dragTarget && !_moveAll) _controller.select(_dragTarget->id);
     // After the selection: a drag that ends where it started leaves no trace.
     _controller.beginGesture();
 }
@@ -298,8 +304,7 @@ void DragSession::_updateBar(const QString &id, QSizeF size, QPointF p, Qt::Keyb
     if (_dragMode == DragMode::move && ady > std::abs(dx) + laneChangeSlack && ady > laneChangeMin) {
         const int lane = layout.dropLaneAt(p.y());
         _dropLane = lane;
-        _dropAllowed = _controller.canPlaceInLane(id, lane);
-        _controller.moveActionLane(id, lane);
+        _toLane(id, lane);
         return;
     }
     _drag(id, dx * k, snappingFor(project, barDegreesPerPixel(project, layout), held));
@@ -313,10 +318,24 @@ void DragSession::_updateCircular(const QString &id, QSizeF size, QPointF p, Qt:
     _turned += signedTurn(a - _pointerAngle);
     _pointerAngle = a;
     if (_dragMode == DragMode::move && (held & Qt::ShiftModifier)) {
-        _controller.moveActionLane(id, layout.dropLaneAtRadius(distance(p, layout.center())));
+        _toLane(id, layout.dropLaneAtRadius(distance(p, layout.center())));
         return;
     }
     _drag(id, _turned, snappingFor(project, ringDegreesPerPixel(project, layout.radiusFor(_dragTarget->layer)), held));
+}
+
+void DragSession::_toLane(const QString &id, int lane) {
+    if (!_moveAll) {
+        _dropAllowed = _controller.canPlaceInLane(id, lane);
+        _controller.moveActionLane(id, lane);
+        return;
+    }
+    const Project &project = _controller.project();
+    const Action *a = project.actionById(id);
+    if (!a) return;
+    _controller.moveSelectedLanes(lanesBetween(lanesOf(project.actions), a->layer, lane));
+    const Action *after = _controller.project().actionById(id);
+    _dropAllowed = after && after->layer == lane;
 }
 
 void DragSession::_drag(const QString &id, double delta, Snapping snapping) {
@@ -345,6 +364,10 @@ void DragSession::_drag(const QString &id, double delta, Snapping snapping) {
         // Snapping may carry the start past either end of the cycle, so it is limited after.
         const double room = std::max(360 - _durationAtGrab, 0.0);
         const double s = std::clamp(_snapMoveStart(project, id, _startAtGrab + delta, _durationAtGrab, snapping), 0.0, room);
+        if (_moveAll) {
+            if (const Action *a = project.actionById(id)) _controller.moveSelected(s - a->startAngle);
+            return;
+        }
         _controller.updateAction(id, [&](const Action &x) { return x.copyWith({.startAngle = s}); },
                                  AppController::_movedStatus(id, s));
         return;
@@ -368,6 +391,7 @@ void DragSession::_reset() {
     _active = false;
     _dragMode = DragMode::none;
     _dragTarget.reset();
+    _moveAll = false;
     _zoneIndex = -1;
     _zonePartner.reset();
     _guideAngle.reset();

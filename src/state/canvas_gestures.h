@@ -56,10 +56,12 @@ struct Grab {
 Grab grabAt(const Project &project, QSizeF size, QPointF p);
 
 // A press: the action under p becomes the selection, or is toggled in it when
-// Ctrl or Shift is held. A press on nothing leaves the selection, for it may
-// become a pan; tapUp clears it when it is released without dragging.
+// Ctrl or Shift is held. A press on nothing, or on an action already selected,
+// leaves the selection, for it may become a pan or a drag of all selected
+// actions; tapUp, on a release without dragging, clears it or makes that action
+// the only one selected.
 void tapDown(AppController &controller, QSizeF size, QPointF p, bool toggleHeld);
-void tapUp(AppController &controller, QSizeF size, QPointF p);
+void tapUp(AppController &controller, QSizeF size, QPointF p, bool toggleHeld);
 
 // What a double tap at p asks for.
 struct DoubleTap {
@@ -102,7 +104,8 @@ public:
 
     // Decides what the drag grabs: a zone boundary (bar view), an action's end
     // edge, start edge or body, or nothing (the drag pans). A grabbed action
-    // becomes the only selection.
+    // becomes the only selection, unless its body is grabbed while it is
+    // selected: then all selected actions move with it.
     void start(QSizeF size, QPointF p);
     // `screenDelta` is the pointer's movement in screen pixels since the last
     // event; Shift moves the action to the ring under the pointer (circular
@@ -128,11 +131,14 @@ private:
     void _updateCircular(const QString &id, QSizeF size, QPointF p, Qt::KeyboardModifiers held);
     // Moves the grabbed edge or body `delta` degrees from where it was grabbed.
     void _drag(const QString &id, double delta, Snapping snapping);
+    // Moves the grabbed action, and the others moving with it, towards `lane`.
+    void _toLane(const QString &id, int lane);
 
     AppController &_controller;
     bool _active = false;
     DragMode _dragMode = DragMode::none;
     std::optional<Action> _dragTarget; // the record as it was when grabbed
+    bool _moveAll = false;             // the selected actions move with it
     QPointF _dragOrigin;
     double _startAtGrab = 0;
     double _durationAtGrab = 0;

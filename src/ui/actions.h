@@ -26,9 +26,23 @@ public:
     QAction *const newProject = _make(QStringLiteral("新建"), Qt::CTRL | Qt::Key_N);
     QAction *const open = _make(QStringLiteral("打开"), Qt::CTRL | Qt::Key_O);
     QAction *const save = _make(QStringLiteral("保存"), Qt::CTRL | Qt::Key_S);
+    QAction *const saveAs = _make(QStringLiteral("另存为"), Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     QAction *const undo = _make(QStringLiteral("撤销"), Qt::CTRL | Qt::Key_Z);
     QAction *const redo = _make(QStringLiteral("重做"), Qt::CTRL | Qt::Key_Y);
     QAction *const deleteSelected = _make({}, QKeyCombination(Qt::Key_Delete));
+    QAction *const selectAll = _make({}, Qt::CTRL | Qt::Key_A);
+    QAction *const copy = _make({}, Qt::CTRL | Qt::Key_C);
+    QAction *const cut = _make({}, Qt::CTRL | Qt::Key_X);
+    QAction *const paste = _make({}, Qt::CTRL | Qt::Key_V);
+    QAction *const duplicate = _make({}, Qt::CTRL | Qt::Key_D);
+    // The arrows move the selected actions: along the cycle by the snap step
+    // (with Shift ten of them), and a row or ring as the screen shows up and down.
+    QAction *const stepEarlier = _make({}, QKeyCombination(Qt::Key_Left));
+    QAction *const stepLater = _make({}, QKeyCombination(Qt::Key_Right));
+    QAction *const leapEarlier = _make({}, Qt::SHIFT | Qt::Key_Left);
+    QAction *const leapLater = _make({}, Qt::SHIFT | Qt::Key_Right);
+    QAction *const laneUp = _make({}, QKeyCombination(Qt::Key_Up));
+    QAction *const laneDown = _make({}, QKeyCombination(Qt::Key_Down));
     QAction *const help = _make(QStringLiteral("帮助"), QKeyCombination(Qt::Key_F1));
     QAction *const settings = _make({}, QKeyCombination(Qt::Key_F2));
     QAction *const toggleTheme = _make({}, QKeyCombination(Qt::Key_F3));

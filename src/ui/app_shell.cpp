@@ -1,10 +1,12 @@
 #include "ui/app_shell.h"
 
 #include "state/app_controller.h"
+#include "state/group_edits.h"
 #include "ui/actions.h"
 #include "ui/ai_generation.h"
 #include "ui/canvas_view.h"
 #include "ui/dialogs/open_dialog.h"
+#include "ui/edit_commands.h"
 #include "ui/file_commands.h"
 #include "ui/overlays/canvas_overlays.h"
 #include "ui/panels/left_panel.h"
@@ -82,11 +84,27 @@ void AppShell::_connectActions() {
     on(_actions->newProject, [this] { _files->newProject(); });
     on(_actions->open, [this] { _files->open(); });
     on(_actions->save, [this] { _files->save(); });
+    on(_actions->saveAs, [this] { _files->saveAs(); });
     on(_actions->undo, [this] { _controller.undo(); });
     on(_actions->redo, [this] { _controller.redo(); });
     on(_actions->deleteSelected, [this] {
         if (const Action *a = _controller.selected()) _controller.deleteAction(a->id);
     });
+    on(_actions->selectAll, [this] { _controller.selectAll(); });
+    on(_actions->copy, [this] { copySelected(_controller); });
+    on(_actions->cut, [this] { cutSelected(_controller); });
+    on(_actions->paste, [this] { pasteActions(_controller); });
+    on(_actions->duplicate, [this] { _controller.duplicateSelected(); });
+    const auto along = [this](double steps) { _controller.moveSelected(steps * keyStep(_controller.project().units)); };
+    on(_actions->stepEarlier, [along] { along(-1); });
+    on(_actions->stepLater, [along] { along(1); });
+    on(_actions->leapEarlier, [along] { along(-10); });
+    on(_actions->leapLater, [along] { along(10); });
+    const auto across = [this](int command) {
+        _controller.moveSelectedLanes(layerCommands(_controller.project().viewState.mode)[command].delta);
+    };
+    on(_actions->laneUp, [across] { across(0); });
+    on(_actions->laneDown, [across] { across(1); });
     on(_actions->help, [this] { openHelpDialog(this); });
     on(_actions->settings, [this] { openSettingsDialog(this, _controller); });
     on(_actions->toggleTheme, [this] { _controller.toggleTheme(); });

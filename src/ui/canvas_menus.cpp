@@ -1,6 +1,7 @@
 // The canvas's popup menus and the zone rename dialog.
 
 #include "state/app_controller.h"
+#include "state/group_edits.h"
 #include "ui/canvas_view.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/open_dialog.h"
@@ -43,16 +44,17 @@ void CanvasView::_contextMenu(QPointF local) {
     const QString id = target.action->id;
     _controller.select(id);
     QPointer<CanvasView> self(this);
+    const auto [up, down] = layerCommands(_controller.project().viewState.mode);
     const QString value = choose(this, mapToGlobal(local.toPoint()),
                                  {{"add-dep", QStringLiteral("添加依赖…")},
-                                  {"layer-up", QStringLiteral("上移一层")},
-                                  {"layer-down", QStringLiteral("下移一层")},
+                                  {"layer-up", up.label},
+                                  {"layer-down", down.label},
                                   {"duplicate", QStringLiteral("复制动作")},
                                   {"delete", QStringLiteral("删除动作")}});
     if (!self) return;
     if (value == QLatin1String("add-dep")) openDependencyEditor(this, _controller, id);
-    else if (value == QLatin1String("layer-up")) _controller.changeLayer(id, 1);
-    else if (value == QLatin1String("layer-down")) _controller.changeLayer(id, -1);
+    else if (value == QLatin1String("layer-up")) _controller.changeLayer(id, up.delta);
+    else if (value == QLatin1String("layer-down")) _controller.changeLayer(id, down.delta);
     else if (value == QLatin1String("duplicate")) _controller.duplicateSelected();
     else if (value == QLatin1String("delete")) _controller.deleteAction(id);
 }

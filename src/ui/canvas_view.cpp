@@ -125,7 +125,8 @@ void CanvasView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) return;
     const std::optional<QPointF> pressAt = std::exchange(_pressAt, std::nullopt);
     if (_drag.active()) _endDrag(false);
-    else if (pressAt) tapUp(_controller, size(), _toLogical(*pressAt)); // a click, not a drag
+    else if (pressAt) // a click, not a drag
+        tapUp(_controller, size(), _toLogical(*pressAt), event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
 }
 
 bool CanvasView::eventFilter(QObject *watched, QEvent *event) {

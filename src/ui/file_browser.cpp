@@ -84,7 +84,7 @@ struct Listing {
 };
 
 // std::filesystem rather than QDir: a failed listing must say why.
-Listing listFolder(const QString &dir) {
+Listing listFolder(const QString &dir, const QString &listed) {
     namespace fs = std::filesystem;
     const QByteArray utf8 = dir.toUtf8();
     const fs::path root(std::u8string(reinterpret_cast<const char8_t *>(utf8.constData()), utf8.size()));
@@ -95,7 +95,7 @@ Listing listFolder(const QString &dir) {
         const QString path = join(dir, QString::fromUtf8(reinterpret_cast<const char *>(name.data()), name.size()));
         std::error_code typeError;
         if (it->is_directory(typeError)) out.folders << path;
-        else if (path.toLower().endsWith(QStringLiteral(".json"))) out.files << path;
+        else if (path.toLower().endsWith(listed)) out.files << path;
     }
     if (ec) return {.error = QStringLiteral("无法读取目录：") + QString::fromLocal8Bit(ec.message())};
     const auto byLowerPath = [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); };
@@ -185,9 +185,16 @@ private:
     bool _dropRelease = false;
 };
 
-FileBrowserDialog::FileBrowserDialog(QWidget *parent, const std::optional<QString> &initialPath, bool save)
-    : DialogFrame(parent, save ? QStringLiteral("另存为 .tamsel.json") : QStringLiteral("打开 .tamsel.json")),
-      _path(new PathBox), _chips(new QHBoxLayout), _listing(new QStackedWidget), _list(new EntryList),
+BrowseFor projectBrowse(const std::optional<QString> &initialPath, bool save) {
+    const QString path = initialPath.value_or(QString());
+    return {.title = save ? QStringLiteral("另存为 .tamsel.json") : QStringLiteral("打开 .tamsel.json"),
+            .save = save,
+            .folder = path,
+            .name = path.isEmpty() ? QStringLiteral("节拍方案.tamsel.json") : lastComponent(path)};
+}
+
+FileBrowserDialog::FileBrowserDialog(QWidget *parent, const BrowseFor &what)
+    : DialogFrame(parent, what.title), _listed(what.listed), _project(what.project), _path(new PathBox), _chips(new QHBoxLayout), _listing(new QStackedWidget), _list(new EntryList),
       _errorLabel(new QLabel), _name(new QLineEdit), _nameError(new QLabel) {
     auto *content = new QWidget;
     content->setStyleSheet(browserStyleSheet());
@@ -274,7 +281,7 @@ FileBrowserDialog::FileBrowserDialog(QWidget *parent, const std::optional<QStrin
     QPushButton *cancel = dialogButton(QStringLiteral("取消"), ButtonKind::text);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    QPushButton *ok = dialogButton(save ? QStringLiteral("保存") : QStringLiteral("打开"), ButtonKind::filled);
+    QPushButton *ok = dialogButton(what.save ? QStringLiteral("保存") : QStringLiteral("打开"), ButtonKind::filled);
     connect(ok, &QPushButton::clicked, this, [this] { _confirm(); });
     buttons->addWidget(ok);
     layout->addLayout(buttons);
@@ -283,13 +290,12 @@ FileBrowserDialog::FileBrowserDialog(QWidget *parent, const std::optional<QStrin
     setDefaultButton(ok);
     setInitialFocus(_name);
 
-    QString start = initialPath.value_or(QString());
+    QString start = what.folder;
     if (start.isEmpty()) start = qEnvironmentVariable(homeVariable);
     if (start.isEmpty()) start = QDir::currentPath();
     if (QFileInfo(start).isFile()) start = QFileInfo(start).absolutePath();
     _dir = cleanDir(isFolder(start) ? start : QDir::currentPath());
-    const QString initialName = initialPath.value_or(QString());
-    _name->setText(initialName.isEmpty() ? QStringLiteral("节拍方案.tamsel.json") : lastComponent(initialName));
+    _name->setText(what.name);
     _refresh();
 }
 
@@ -299,7 +305,7 @@ void FileBrowserDialog::_goTo(const QString &dir) {
 }
 
 void FileBrowserDialog::_refresh() {
-    const Listing listing = listFolder(_dir);
+    const Listing listing = listFolder(_dir, _listed);
     _entries = listing.folders + listing.files;
     _folderCount = int(listing.folders.size());
     _error = listing.error;
@@ -351,7 +357,7 @@ void FileBrowserDialog::_tapped(int row) {
 void FileBrowserDialog::_confirm() {
     QString name = _name->text().trimmed();
     if (name.isEmpty()) return;
-    if (!name.toLower().endsWith(QStringLiteral(".json"))) name += QStringLiteral(".tamsel.json");
+    if (_project && !name.toLower().endsWith(QStringLiteral(".json"))) name += QStringLiteral(".tamsel.json");
     // A name holding a path is that path, absolute or from the folder shown. Its
     // folder must be there already: a mistyped path must not grow folders.
     const QFileInfo target(QDir(_dir).absoluteFilePath(QDir::fromNativeSeparators(name)));
@@ -365,7 +371,11 @@ void FileBrowserDialog::_confirm() {
 }
 
 std::optional<QString> pickFile(QWidget *parent, const std::optional<QString> &initialPath, bool save) {
-    FileBrowserDialog dialog(parent, initialPath, save);
+    return pickFile(parent, projectBrowse(initialPath, save));
+}
+
+std::optional<QString> pickFile(QWidget *parent, const BrowseFor &what) {
+    FileBrowserDialog dialog(parent, what);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.chosenPath();
 }

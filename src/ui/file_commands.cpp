@@ -14,12 +14,21 @@
 #include "ui/file_browser.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
 namespace tamsel {
+
+QString exportFileName(const QString &projectName, const QString &extension) {
+    QString name = projectName;
+    for (QChar &ch : name)
+        if (ch.category() == QChar::Other_Control || QStringLiteral("\\/:*?\"<>|").contains(ch)) ch = u'_';
+    name = name.trimmed();
+    return (name.isEmpty() ? QStringLiteral("节拍方案") : name) + extension;
+}
 
 FileCommands::FileCommands(AppController &controller, QWidget *window, QWidget *canvasRegion)
     : QObject(window), _controller(controller), _window(window), _canvasRegion(canvasRegion) {}
@@ -84,14 +93,14 @@ void FileCommands::saveAs() {
 // ---- exports -----------------------------------------------------------------------
 
 void FileCommands::exportSvg() {
-    _export(QStringLiteral(".svg"), {QStringLiteral(".json")}, [this] {
+    _export(QStringLiteral("导出 SVG"), QStringLiteral(".svg"), {QStringLiteral(".json")}, [this] {
         const Project &p = _controller.project();
         return SvgWriter(p, Tokens::of(_controller.brightness()), p.viewState.mode).build().toUtf8();
     });
 }
 
 void FileCommands::exportPng() {
-    _export(QStringLiteral(".png"), {QStringLiteral(".json"), QStringLiteral(".svg")}, [this] {
+    _export(QStringLiteral("导出 PNG"), QStringLiteral(".png"), {QStringLiteral(".json"), QStringLiteral(".svg")}, [this] {
         // Twice the logical size, painted exactly as the region shows now; rails and
         // floating panels are not inside it.
         QImage image(_canvasRegion->size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -111,7 +120,7 @@ void FileCommands::exportPng() {
 }
 
 void FileCommands::exportPdf() {
-    _export(QStringLiteral(".pdf"), {QStringLiteral(".json")}, [this] {
+    _export(QStringLiteral("导出 PDF"), QStringLiteral(".pdf"), {QStringLiteral(".json")}, [this] {
         return chartPdf({.project = _controller.project(),
                          .tokens = Tokens::of(_controller.brightness()),
                          .criticalIds = _controller.criticalIds(),
@@ -120,31 +129,40 @@ void FileCommands::exportPdf() {
 }
 
 void FileCommands::exportCamSt() {
-    _export(QStringLiteral(".st"), {QStringLiteral(".json")}, [this] { return camTableSt(_controller.project()); });
+    _export(QStringLiteral("导出凸轮表"), QStringLiteral(".st"), {QStringLiteral(".json")},
+            [this] { return camTableSt(_controller.project()); });
 }
 
 void FileCommands::exportCamCsv() {
-    _export(QStringLiteral(".cam.csv"), {QStringLiteral(".json")},
+    _export(QStringLiteral("导出凸轮表"), QStringLiteral(".cam.csv"), {QStringLiteral(".json")},
             [this] { return camTableCsv(_controller.project()); });
 }
 
 void FileCommands::exportActionCsv() {
-    _export(QStringLiteral(".csv"), {QStringLiteral(".json")},
+    _export(QStringLiteral("导出动作表 CSV"), QStringLiteral(".csv"), {QStringLiteral(".json")},
             [this] { return actionTableCsv(_controller.project()); });
 }
 
-void FileCommands::_export(const QString &extension, const QStringList &replacedEndings,
+void FileCommands::_export(const QString &title, const QString &extension, const QStringList &replacedEndings,
                            const std::function<QByteArray()> &bytes) {
     QPointer<FileCommands> alive(this);
-    const auto chosen = pickFile(_window, _controller.path(), true);
+    // The name offered is the export's own, so the project file is never offered for overwriting.
+    const auto chosen = pickFile(_window, {.title = title,
+                                           .folder = _exportFolder.isEmpty() ? _controller.path().value_or(QString())
+                                                                             : _exportFolder,
+                                           .name = exportFileName(_controller.project().name, extension),
+                                           .listed = extension,
+                                           .project = false});
     if (!alive || !chosen) return;
-    const QString path = exportPath(*chosen, replacedEndings, extension);
+    // The offered name already ends in the extension; it does not get it twice.
+    const QString path = exportPath(*chosen, QStringList{extension} + replacedEndings, extension);
     try {
         writeFileAtomic(path, bytes());
     } catch (const std::exception &e) {
         if (_window->isVisible()) showMessage(_window, QStringLiteral("导出失败"), errorMessage(e, true));
         return;
     }
+    _exportFolder = QFileInfo(path).absolutePath();
     if (_window->isVisible()) _controller.setStatus(QStringLiteral("已导出 ") + path);
 }
 

@@ -12,6 +12,10 @@ namespace tamsel {
 class AppController;
 class Storage;
 
+// The name an export browser offers: the project's name, without the characters
+// a file name cannot hold, and the export's extension.
+QString exportFileName(const QString &projectName, const QString &extension);
+
 // The commands that read and write files for the user: new, open, save, save as,
 // the exports and the recovery offer. Their questions, file browsers and failures
 // show over `window`'s window. Each modal step runs a nested event loop, during
@@ -44,10 +48,11 @@ public:
     bool offerRecovery(Storage &storage);
 
 private:
-    void _export(const QString &extension, const QStringList &replacedEndings,
+    void _export(const QString &title, const QString &extension, const QStringList &replacedEndings,
                  const std::function<QByteArray()> &bytes);
 
     AppController &_controller;
+    QString _exportFolder; // of the last export
     QWidget *_window;
     QWidget *_canvasRegion;
 };

@@ -109,6 +109,7 @@ Toolbar::Toolbar(AppController &controller, const Actions &actions, QWidget *par
     iconButton("note_add", actions.newProject, 20);
     iconButton("folder_open", actions.open, 2);
     iconButton("save", actions.save, 2);
+    iconButton("save_as", actions.saveAs, 2);
     iconButton("undo", actions.undo, 12);
     iconButton("redo", actions.redo, 2);
     auto *ai = new TextButton(actions.aiGenerate->text(), row, QStringLiteral("auto_awesome"), 12, 700);

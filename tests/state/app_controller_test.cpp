@@ -209,7 +209,103 @@ TEST_F(Controller, AddAndDuplicateNameNewActions) {
     c.addAction(0);
     EXPECT_EQ(action("A2").layer, kMaxLayer);
     c.duplicateSelected();
-    EXPECT_EQ(action("A3").layer, kMaxLayer);
+    EXPECT_EQ(action("A3").layer, kMaxLayer - 1) << "the copy meets A2 on the last lane";
+}
+
+TEST_F(Controller, DuplicatingSeveralKeepsTheLinksAmongThemAndOneStep) {
+    load({{"A1", 0, 30, 0}, {"A2", 40, 30, 1}, {"A3", 100, 30, 1}});
+    c.addDependency("A1", "A2", DepType::fs, 0);
+    c.addDependency("A3", "A2", DepType::ss, 5);
+    c.select("A1");
+    c.select("A2", true);
+    const ActionList before = c.project().actions;
+    QSignalSpy spy(&c, &AppController::changed);
+    c.duplicateSelected();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(c.project().viewState.selectedIds, (QStringList{"A4", "A5"}));
+    EXPECT_EQ(c.status(), "已创建 2 个副本");
+    EXPECT_EQ(action("A4").startAngle, 10);
+    EXPECT_EQ(action("A5").name, action("A2").name + " 副本");
+    EXPECT_EQ(action("A4").layer, 2);
+    EXPECT_EQ(action("A5").layer, 3);
+    ASSERT_EQ(action("A5").deps.size(), 1) << "the link from A3 stays with A2 only";
+    EXPECT_EQ(action("A5").deps[0].fromId, "A4");
+    c.undo();
+    EXPECT_EQ(c.project().actions, before);
+}
+
+TEST_F(Controller, SelectAllAndRemovingSeveral) {
+    load({{"A1", 0, 30, 0}, {"A2", 40, 30, 1}, {"A3", 100, 30, 2}});
+    c.addDependency("A1", "A3", DepType::fs, 0);
+    c.selectAll();
+    EXPECT_EQ(c.project().viewState.selectedIds, (QStringList{"A1", "A2", "A3"}));
+    EXPECT_FALSE(c.removeActions(c.project().viewState.selectedIds, "x"));
+    EXPECT_EQ(c.status(), "至少保留一个动作 / 泳道，无法删除");
+    EXPECT_EQ(c.project().actions.size(), 3);
+    EXPECT_FALSE(c.removeActions({"A9"}, "x")) << "nothing to remove";
+
+    c.select("A1");
+    c.select("A2", true);
+    EXPECT_TRUE(c.removeActions(c.project().viewState.selectedIds, "已剪切 2 个动作"));
+    EXPECT_EQ(c.project().actions.size(), 1);
+    EXPECT_TRUE(action("A3").deps.isEmpty());
+    EXPECT_TRUE(c.project().viewState.selectedIds.isEmpty());
+    EXPECT_EQ(c.status(), "已剪切 2 个动作");
+}
+
+TEST_F(Controller, SelectedActionsMoveTogetherWithinTheCycle) {
+    load({{"A1", 20, 30, 0}, {"A2", 300, 40, 1}, {"A3", 100, 30, 2}});
+    c.select("A1");
+    c.select("A2", true);
+    const struct {
+        double delta;
+        double a1, a2;
+        const char *status;
+    } steps[] = {
+        {5, 25, 305, "移动 2 个动作 +5°"},
+        {50, 40, 320, "移动 2 个动作 +15°"}, // A2 reaches 360°
+        {10, 40, 320, "移动 2 个动作 +15°"}, // no room: nothing happens
+        {-100, 0, 280, "移动 2 个动作 -40°"}, // A1 reaches 0°
+        {2.5, 2.5, 282.5, "移动 2 个动作 +2.5°"},
+    };
+    for (const auto &k : steps) {
+        c.moveSelected(k.delta);
+        EXPECT_DOUBLE_EQ(action("A1").startAngle, k.a1) << k.delta;
+        EXPECT_DOUBLE_EQ(action("A2").startAngle, k.a2) << k.delta;
+        EXPECT_EQ(c.status(), k.status) << k.delta;
+    }
+    EXPECT_EQ(action("A3").startAngle, 100);
+    c.select("A3");
+    c.moveSelected(-1);
+    EXPECT_EQ(c.status(), "移动 A3 → 99°");
+}
+
+TEST_F(Controller, SelectedActionsStepAcrossLanesLikeADrag) {
+    // Lanes 0, 1 and 5; A2 and A4 overlap in time.
+    load({{"A1", 0, 30, 0}, {"A2", 100, 30, 1}, {"A3", 200, 30, 1}, {"A4", 110, 30, 5}});
+    const struct {
+        QStringList selection;
+        int steps;
+        QList<int> layers; // A1…A4 afterwards
+        const char *status;
+    } cases[] = {
+        {{"A1"}, -1, {0, 1, 1, 5}, "x"},                                       // already on top
+        {{"A3"}, 1, {0, 1, 5, 5}, "移至轨道 L6"},                               // the next lane is layer 5
+        {{"A2"}, 1, {0, 1, 5, 5}, "轨道 L6 在该时间段已有动作，无法放入"},      // A4 is there
+        {{"A2", "A4"}, 1, {0, 5, 5, 6}, "2 个动作移至相邻轨道"},                // A4 leaves room for A2
+        {{"A4"}, 3, {0, 5, 5, 7}, "移至轨道 L8"},                               // past the last: a new lane
+        {{"A2", "A3"}, -1, {0, 0, 0, 7}, "2 个动作移至相邻轨道"},                // a lane's actions go on together
+        {{"A4"}, -3, {0, 0, 0, 7}, "轨道 L1 在该时间段已有动作，无法放入"},      // before the first: the first
+    };
+    for (const auto &k : cases) {
+        c.setStatus("x");
+        c.select(std::nullopt);
+        for (const QString &id : k.selection) c.select(id, true);
+        c.moveSelectedLanes(k.steps);
+        const QList<int> layers{action("A1").layer, action("A2").layer, action("A3").layer, action("A4").layer};
+        EXPECT_EQ(c.status(), k.status) << k.selection.join(',').toStdString() << ' ' << k.steps;
+        EXPECT_EQ(layers, k.layers) << k.selection.join(',').toStdString() << ' ' << k.steps;
+    }
 }
 
 TEST_F(Controller, DeleteRemovesLinksAndSelection) {

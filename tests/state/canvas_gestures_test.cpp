@@ -392,6 +392,45 @@ TEST_F(Gestures, BarBodyDragMovesInTimeUntilClearlyVertical) {
     EXPECT_TRUE(s.dropAllowed());
 }
 
+// A body drag of one of several selected actions carries them all, as far as the
+// cycle has room for every one, and is one undo step; an edge drag takes only its action.
+TEST_F(Gestures, ADragOfASelectedActionMovesAllSelectedAsOneStep) {
+    load(projectOf({{"A1", 90, 30, 0}, {"A2", 300, 40, 1}, {"A3", 10, 30, 2}, {"A4", 200, 30, 3}}));
+    const BarLayout l = bar();
+    const QPointF grab = l.rectFor(action("A1")).center();
+    c.select("A1");
+    c.select("A2", true);
+    tapDown(c, size, grab, false);
+    EXPECT_EQ(c.project().viewState.selectedIds, (QStringList{"A1", "A2"})) << "the press keeps the selection";
+
+    drag(grab, grab + QPointF(50, 0)); // 18° later …
+    EXPECT_DOUBLE_EQ(action("A1").startAngle, 108);
+    EXPECT_DOUBLE_EQ(action("A2").startAngle, 318);
+    s.update(size, grab + QPointF(100, 0), {50, 0}, {}); // … and 36°: A2 stops the group at its end
+    EXPECT_DOUBLE_EQ(action("A2").startAngle, 320);
+    EXPECT_DOUBLE_EQ(action("A1").startAngle, 110);
+    EXPECT_EQ(action("A3").startAngle, 10);
+    EXPECT_EQ(c.project().viewState.selectedIds, (QStringList{"A1", "A2"}));
+    s.end();
+    c.undo();
+    EXPECT_EQ(action("A1").startAngle, 90);
+    EXPECT_EQ(action("A2").startAngle, 300);
+    EXPECT_FALSE(c.canUndo());
+
+    // Down a row: both go one lane on, A2 into a new lane after the last.
+    drag(grab, {grab.x(), l.yForLane(1) + 11});
+    EXPECT_EQ(action("A1").layer, 1);
+    EXPECT_EQ(action("A2").layer, 2);
+    EXPECT_TRUE(s.dropAllowed());
+    s.end();
+    c.undo();
+
+    const QRectF r = l.rectFor(action("A1"));
+    s.start(size, {r.right() - 2, r.center().y()});
+    EXPECT_EQ(s.mode(), DragMode::resize);
+    EXPECT_EQ(c.project().viewState.selectedIds, QStringList{"A1"});
+}
+
 TEST_F(Gestures, RefusedLaneChangeLeavesTheActionAndMarksTheLane) {
     load(projectOf({{"A1", 90, 30, 0}, {"A2", 100, 30, 1}}));
     const BarLayout l = bar();
@@ -522,11 +561,11 @@ TEST_F(Gestures, TapsSelectToggleAndClearOnlyWhenReleasedWithoutDragging) {
         QStringList want;
     } steps[] = {
         {a1, false, {"A1"}}, {a2, true, {"A1", "A2"}}, {a1, true, {"A2"}}, {a1, false, {"A1"}},
-        {empty, true, {}},
+        {a2, true, {"A1", "A2"}}, {a2, false, {"A2"}}, {empty, true, {}},
     };
     for (const auto &k : steps) {
         tapDown(c, size, k.p, k.toggle);
-        tapUp(c, size, k.p);
+        tapUp(c, size, k.p, k.toggle);
         EXPECT_EQ(c.project().viewState.selectedIds, k.want);
     }
 

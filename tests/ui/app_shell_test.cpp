@@ -7,11 +7,13 @@
 #include "ui/actions.h"
 #include "ui/app_shell.h"
 #include "ui/canvas_view.h"
+#include "ui/file_browser.h"
 #include "ui/file_commands.h"
 #include "ui/toolbar.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -573,6 +575,186 @@ TEST_F(Shell, NewProjectAsksOnlyWhenThereAreUnsavedChanges) {
     EXPECT_EQ(c.status(), QStringLiteral("新建项目"));
 }
 
+// The arrows move the selection by the snap step (Shift: ten), and up and down
+// as the screen shows it; each press is one undo step.
+TEST_F(Shell, ArrowKeysMoveTheSelectedActionsAlongAndAcross) {
+    Project p = Project::demo();
+    ActionList actions;
+    actions.append(Action{.id = "A1", .startAngle = 100, .durationAngle = 30, .layer = 1});
+    actions.append(Action{.id = "A2", .startAngle = 200, .durationAngle = 30, .layer = 0});
+    actions.append(Action{.id = "A3", .startAngle = 300, .durationAngle = 30, .layer = 2});
+    actions.append(Action{.id = "A4", .startAngle = 300, .durationAngle = 30, .layer = 1}); // keeps lane 1
+    c.loadProject(p.copyWith({.actions = actions, .units = p.units.copyWith({.snapAngle = 2.5})}));
+    c.select(QStringLiteral("A1"));
+    const struct {
+        ViewMode mode;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        double start;
+        int layer;
+    } cases[] = {
+        {ViewMode::bar, Qt::Key_Right, {}, 102.5, 1},
+        {ViewMode::bar, Qt::Key_Left, Qt::ShiftModifier, 77.5, 1},
+        {ViewMode::bar, Qt::Key_Up, {}, 77.5, 0},        // the row above
+        {ViewMode::bar, Qt::Key_Down, {}, 77.5, 1},
+        {ViewMode::circular, Qt::Key_Up, {}, 77.5, 2},   // the ring outside
+        {ViewMode::circular, Qt::Key_Down, {}, 77.5, 1},
+        {ViewMode::bar, Qt::Key_Right, Qt::ControlModifier, 77.5, 1}, // no such key
+    };
+    int steps = 0;
+    for (const auto &k : cases) {
+        c.setViewMode(k.mode);
+        const Project before = c.project();
+        key(k.key, k.mods);
+        EXPECT_DOUBLE_EQ(c.project().actionById(QStringLiteral("A1"))->startAngle, k.start) << k.key;
+        EXPECT_EQ(c.project().actionById(QStringLiteral("A1"))->layer, k.layer) << k.key;
+        if (c.project().actions == before.actions) continue;
+        ++steps;
+        c.undo();
+        EXPECT_EQ(c.project().actions, before.actions) << "one step for " << k.key;
+        c.redo();
+    }
+    EXPECT_EQ(steps, 6);
+
+    // A lane that is taken refuses, as a drag does.
+    c.setViewMode(ViewMode::bar);
+    c.moveSelected(200 - 77.5);
+    key(Qt::Key_Up);
+    EXPECT_EQ(c.project().actionById(QStringLiteral("A1"))->layer, 1);
+    EXPECT_TRUE(c.statusIsRefusal());
+}
+
+// Ctrl+A, C, X, V and D on the selection, through the real clipboard, which holds
+// a project's text: another window pastes it, and other text is refused.
+TEST_F(Shell, ClipboardKeysCopyCutPasteAndDuplicateWithTheLinks) {
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("不是项目"));
+    key(Qt::Key_V, ctrl);
+    EXPECT_EQ(c.status(), QStringLiteral("剪贴板中没有动作"));
+    EXPECT_EQ(c.project().actions.size(), 2);
+
+    key(Qt::Key_A, ctrl);
+    EXPECT_EQ(c.project().viewState.selectedIds, (QStringList{"A1", "A2"}));
+    key(Qt::Key_C, ctrl);
+    EXPECT_EQ(c.status(), QStringLiteral("已复制 2 个动作"));
+    const Project copied = Project::decode(clipboard->text());
+    EXPECT_EQ(copied.actions.size(), 2);
+
+    key(Qt::Key_V, ctrl);
+    EXPECT_EQ(c.status(), QStringLiteral("已粘贴 2 个动作"));
+    ASSERT_EQ(c.project().actions.size(), 4);
+    EXPECT_EQ(c.project().viewState.selectedIds, (QStringList{"A3", "A4"}));
+    const Action &pasted = *c.project().actionById(QStringLiteral("A4"));
+    ASSERT_EQ(pasted.deps.size(), 1) << "the demo's A1 → A2 link comes along";
+    EXPECT_EQ(pasted.deps[0].fromId, "A3");
+    EXPECT_GT(pasted.layer, c.project().actionById(QStringLiteral("A2"))->layer);
+
+    key(Qt::Key_D, ctrl);
+    EXPECT_EQ(c.project().actions.size(), 6);
+    EXPECT_EQ(c.project().viewState.selectedIds, (QStringList{"A5", "A6"}));
+
+    key(Qt::Key_X, ctrl);
+    EXPECT_EQ(c.status(), QStringLiteral("已剪切 2 个动作"));
+    EXPECT_EQ(c.project().actions.size(), 4);
+    EXPECT_EQ(Project::decode(clipboard->text()).actions.size(), 2);
+
+    // Another window takes what this one copied.
+    AppController other{storage};
+    AppShell otherShell{other};
+    otherShell.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&otherShell));
+    other.loadProject(Project::demo());
+    otherShell.activateWindow();
+    qt_handleKeyEvent(otherShell.windowHandle(), QEvent::KeyPress, Qt::Key_V, ctrl, {});
+    qt_handleKeyEvent(otherShell.windowHandle(), QEvent::KeyRelease, Qt::Key_V, ctrl, {});
+    qApp->processEvents();
+    EXPECT_EQ(other.project().actions.size(), 4);
+    EXPECT_EQ(other.status(), QStringLiteral("已粘贴 2 个动作"));
+
+    // Cutting every action is refused and leaves the clipboard alone.
+    const QString held = clipboard->text();
+    shell.activateWindow();
+    key(Qt::Key_A, ctrl);
+    key(Qt::Key_X, ctrl);
+    EXPECT_EQ(c.project().actions.size(), 4);
+    EXPECT_EQ(clipboard->text(), held);
+}
+
+TEST_F(Shell, SaveAsOffersTheCurrentNameAndMovesTheProjectToTheNewPath) {
+    const QString first = home(QStringLiteral("first.tamsel.json"));
+    writeFile(first, Project::demo().encode());
+    c.loadProject(Project::demo(), false, first);
+    QString offered;
+    const auto rename = [&](QWidget *browser) {
+        offered = browser->findChild<QLineEdit *>()->text();
+        typeName(QStringLiteral("second"))(browser);
+    };
+    {
+        test::Modals dialogs({{saveTitle, rename}});
+        key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    EXPECT_EQ(offered, QStringLiteral("first.tamsel.json"));
+    const QString second = home(QStringLiteral("second.tamsel.json"));
+    EXPECT_EQ(c.path(), second);
+    EXPECT_FALSE(c.dirty());
+    EXPECT_EQ(Project::decode(QByteArrayView(readFile(second))), c.project());
+
+    // The button beside Save does the same, now from the new name.
+    IconButton *button = toolbarButton(QStringLiteral("另存为 Ctrl+Shift+S"));
+    ASSERT_NE(button, nullptr);
+    {
+        test::Modals dialogs({{saveTitle, [&](QWidget *b) { offered = b->findChild<QLineEdit *>()->text(); qobject_cast<QDialog *>(b)->reject(); }}});
+        click(button);
+    }
+    EXPECT_EQ(offered, QStringLiteral("second.tamsel.json"));
+}
+
+// An export's browser names the export, offers the project's name with the
+// export's extension, lists files of that kind and opens where the last export went.
+TEST_F(Shell, ExportBrowsersSayWhatTheyExportAndStartWhereTheLastExportWent) {
+    const QString project = home(QStringLiteral("plan.tamsel.json"));
+    writeFile(project, Project::demo().encode());
+    c.loadProject(Project::demo().copyWith({.name = QStringLiteral("线体 A/B")}), false, project);
+    ASSERT_TRUE(QDir(homeDir.path()).mkpath(QStringLiteral("out")));
+    writeFile(home(QStringLiteral("out/old.svg")), "old");
+    struct Seen {
+        QString dir, name;
+        QStringList rows;
+    };
+    const auto note = [](Seen &seen, const QString &typed) {
+        return [&seen, typed](QWidget *w) {
+            auto *browser = static_cast<FileBrowserDialog *>(w);
+            seen = {browser->dir(), browser->findChild<QLineEdit *>()->text(), browser->entries()};
+            typeName(typed)(w);
+        };
+    };
+    Seen svg, csv;
+    {
+        test::Modals dialogs({{QStringLiteral("导出 SVG"), note(svg, QStringLiteral("out/chart"))},
+                              {QStringLiteral("导出动作表 CSV"), note(csv, QStringLiteral("list"))}});
+        shell.fileCommands().exportSvg();
+        shell.fileCommands().exportActionCsv();
+    }
+    EXPECT_EQ(svg.dir, QDir::toNativeSeparators(homeDir.path())) << "the first opens beside the project";
+    EXPECT_EQ(svg.name, QStringLiteral("线体 A_B.svg"));
+    EXPECT_FALSE(readFile(home(QStringLiteral("out/chart.svg"))).isEmpty());
+    EXPECT_EQ(csv.dir, QDir::toNativeSeparators(home(QStringLiteral("out"))));
+    EXPECT_EQ(csv.name, QStringLiteral("线体 A_B.csv"));
+    EXPECT_EQ(csv.rows, QStringList()) << "only CSV files are listed";
+    EXPECT_EQ(c.status(), QStringLiteral("已导出 ") + home(QStringLiteral("out/list.csv")));
+    EXPECT_EQ(readFile(project), Project::demo().encode());
+}
+
+TEST(ExportNames, AreTheProjectsNameWithoutWhatAFileNameCannotHold) {
+    const struct {
+        const char *name, *want;
+    } cases[] = {{"装配线", "装配线.svg"}, {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j.svg"}, {"  ", "节拍方案.svg"},
+                 {"x\ty", "x_y.svg"}};
+    for (const auto &k : cases)
+        EXPECT_EQ(exportFileName(QString::fromUtf8(k.name), QStringLiteral(".svg")), QString::fromUtf8(k.want)) << k.name;
+}
+
 // ---- exports -----------------------------------------------------------------------
 
 TEST_F(Shell, ExportsWriteBesideTheChosenNameAndNeverOverTheChosenFile) {
@@ -585,12 +767,13 @@ TEST_F(Shell, ExportsWriteBesideTheChosenNameAndNeverOverTheChosenFile) {
         const char *png;
     };
     const Case cases[] = {
-        {"plan", "plan.tamsel.svg", "plan.tamsel.png"},
+        {"plan", "plan.svg", "plan.png"},
         {"plan.json", "plan.svg", "plan.png"},
         {"PLAN.JSON", "PLAN.JSON.svg", "PLAN.JSON.png"},
     };
     for (const auto &[typed, svg, png] : cases) {
-        test::Modals dialogs({{saveTitle, typeName(QString::fromUtf8(typed))}, {saveTitle, typeName(QString::fromUtf8(typed))}});
+        test::Modals dialogs({{QStringLiteral("导出 SVG"), typeName(QString::fromUtf8(typed))},
+                              {QStringLiteral("导出 PNG"), typeName(QString::fromUtf8(typed))}});
         QTest::mouseClick(shell.toolbar()->exportSvgButton(), Qt::LeftButton);
         const QString svgPath = home(QString::fromUtf8(svg));
         EXPECT_EQ(c.status(), QStringLiteral("已导出 ") + svgPath);
@@ -609,14 +792,15 @@ TEST_F(Shell, MoreExportsFromTheMenuBesideThePngButton) {
     writeFile(home(QStringLiteral("PLAN.JSON")), "keep");
     const struct {
         const char *item;
+        const char *title;
         const char *typed;
         const char *written;
         std::function<QByteArray()> bytes; // empty: only the kind of file is checked
     } cases[] = {
-        {"导出 PDF", "plan", "plan.tamsel.pdf", {}},
-        {"导出凸轮开关表（ST）", "plan", "plan.tamsel.st", [&] { return camTableSt(c.project()); }},
-        {"导出凸轮开关表（CSV）", "plan.json", "plan.cam.csv", [&] { return camTableCsv(c.project()); }},
-        {"导出动作表（CSV）", "PLAN.JSON", "PLAN.JSON.csv", [&] { return actionTableCsv(c.project()); }},
+        {"导出 PDF", "导出 PDF", "plan", "plan.pdf", {}},
+        {"导出凸轮开关表（ST）", "导出凸轮表", "plan.tamsel.json", "plan.tamsel.st", [&] { return camTableSt(c.project()); }},
+        {"导出凸轮开关表（CSV）", "导出凸轮表", "plan.json", "plan.cam.csv", [&] { return camTableCsv(c.project()); }},
+        {"导出动作表（CSV）", "导出动作表 CSV", "PLAN.JSON", "PLAN.JSON.csv", [&] { return actionTableCsv(c.project()); }},
     };
     for (const auto &k : cases) {
         // The item is clicked in the menu, which closes before the browser opens.
@@ -629,7 +813,7 @@ TEST_F(Shell, MoreExportsFromTheMenuBesideThePngButton) {
             ASSERT_NE(item, nullptr) << k.item;
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         };
-        test::Modals dialogs({choose, {saveTitle, typeName(QString::fromUtf8(k.typed))}});
+        test::Modals dialogs({choose, {QString::fromUtf8(k.title), typeName(QString::fromUtf8(k.typed))}});
         click(shell.toolbar()->moreExportsButton());
         const QString path = home(QString::fromUtf8(k.written));
         EXPECT_TRUE(QTest::qWaitFor([&] { return c.status() == QStringLiteral("已导出 ") + path; }, 5000))
@@ -651,10 +835,10 @@ TEST_F(Shell, PngIsTheCanvasRegionAtTwiceItsSizeWithoutRails) {
     ASSERT_EQ(shell.canvasRegion()->size(), QSize(900, 600));
     ASSERT_TRUE(rail(Side::left)->isVisible());
 
-    test::Modals dialogs({{saveTitle, typeName(QStringLiteral("shot"))}});
+    test::Modals dialogs({{QStringLiteral("导出 PNG"), typeName(QStringLiteral("shot"))}});
     shell.fileCommands().exportPng();
     ASSERT_EQ(dialogs.answered(), 1);
-    const QImage png(home(QStringLiteral("shot.tamsel.png")));
+    const QImage png(home(QStringLiteral("shot.png")));
     EXPECT_EQ(png.size(), QSize(1800, 1200));
     // Where the left rail lies on screen, the picture shows what the canvas paints there.
     QImage canvas(QSize(900, 600) * 2, QImage::Format_ARGB32_Premultiplied);
@@ -665,13 +849,13 @@ TEST_F(Shell, PngIsTheCanvasRegionAtTwiceItsSizeWithoutRails) {
 
 TEST_F(Shell, ExportFailureShowsTheErrorAndLeavesTheStatus) {
     const QString failed = QStringLiteral("导出失败");
-    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("plan.tamsel.svg"))));
+    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("plan.svg"))));
     c.setStatus(QStringLiteral("x"));
     QString text;
-    test::Modals dialogs({{saveTitle, typeName(QStringLiteral("plan"))}, {failed, readAndClose(text)}});
+    test::Modals dialogs({{QStringLiteral("导出 SVG"), typeName(QStringLiteral("plan"))}, {failed, readAndClose(text)}});
     shell.fileCommands().exportSvg();
     ASSERT_EQ(dialogs.answered(), 2);
-    EXPECT_TRUE(text.contains(QStringLiteral("plan.tamsel.svg"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("plan.svg"))) << text.toStdString();
     EXPECT_EQ(c.status(), QStringLiteral("x"));
 }
 
@@ -679,7 +863,8 @@ TEST_F(Shell, CancelledBrowserEndsCommandsSilently) {
     c.loadProject(c.project()); // nothing unsaved to ask about before opening
     c.setStatus(QStringLiteral("x"));
     const auto cancel = [](QWidget *browser) { qobject_cast<QDialog *>(browser)->reject(); };
-    test::Modals dialogs({{openTitle, cancel}, {saveTitle, cancel}, {saveTitle, cancel}, {saveTitle, cancel}});
+    test::Modals dialogs({{openTitle, cancel}, {saveTitle, cancel}, {QStringLiteral("导出 SVG"), cancel},
+                          {QStringLiteral("导出 PNG"), cancel}});
     for (auto command : {&FileCommands::open, &FileCommands::saveAs, &FileCommands::exportSvg, &FileCommands::exportPng})
         (shell.fileCommands().*command)();
     EXPECT_EQ(c.status(), QStringLiteral("x"));

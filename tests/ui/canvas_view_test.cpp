@@ -342,6 +342,30 @@ TEST_F(Canvas, TapsAndDoubleTaps) {
     EXPECT_EQ(c.status(), "分区已重命名为「上料」");
 }
 
+// The layer commands say where the action goes on screen: row 0 is the top row
+// of the bars but the innermost ring of the dial.
+TEST_F(Canvas, LayerCommandsOfTheMenuGoWhereTheySay) {
+    const struct {
+        ViewMode mode;
+        const char *item;
+        int layer; // from layer 1
+    } cases[] = {
+        {ViewMode::bar, "上移一行", 0},
+        {ViewMode::bar, "下移一行", 2},
+        {ViewMode::circular, "外移一圈", 2},
+        {ViewMode::circular, "内移一圈", 0},
+    };
+    for (const auto &k : cases) {
+        load({{"A1", 90, 60, 1}, {"A2", 200, 30, 0}, {"A3", 200, 30, 2}}, {}, k.mode);
+        const QPointF on = k.mode == ViewMode::bar
+                               ? bar().rectFor(action("A1")).center()
+                               : polar(ring().center(), ring().radiusFor(1), 120);
+        test::Modals popups({pick(QString::fromUtf8(k.item))});
+        QTest::mouseClick(&view, Qt::RightButton, {}, at(on));
+        EXPECT_EQ(action("A1").layer, k.layer) << k.item;
+    }
+}
+
 TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
     load({{"A1", 90, 30, 0}, {"A2", 200, 30, 0}}, {{.name = "a", .startAngle = 300, .endAngle = 400}});
     c.select("A1");
@@ -357,7 +381,7 @@ TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
         test::Modals popups({pick("删除动作", &items)});
         QTest::mouseClick(&view, Qt::RightButton, {}, at(bar().rectFor(action("A2")).center()));
     }
-    EXPECT_EQ(items, QStringList({"添加依赖…", "上移一层", "下移一层", "复制动作", "删除动作"}));
+    EXPECT_EQ(items, QStringList({"添加依赖…", "上移一行", "下移一行", "复制动作", "删除动作"}));
     EXPECT_EQ(c.project().actionById(QStringLiteral("A2")), nullptr);
     EXPECT_TRUE(c.project().viewState.selectedIds.isEmpty()); // A2 alone was selected, and went with it
     EXPECT_EQ(c.status(), "删除 A2");

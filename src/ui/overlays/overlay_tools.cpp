@@ -1,6 +1,7 @@
 #include "ui/overlays/overlay_tools.h"
 
 #include "state/app_controller.h"
+#include "state/group_edits.h"
 #include "ui/controls/look.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/icons.h"
@@ -23,6 +24,7 @@ struct Tool {
     QString label;
     QRgb Tokens::*fill; // null for a neutral tile
     std::function<void(QWidget *, AppController &)> run;
+    QString tip = {}; // empty: the label
 };
 
 void editSelected(QWidget *from, AppController &c) {
@@ -33,10 +35,13 @@ void deleteSelected(QWidget *, AppController &c) {
     if (const Action *a = c.selected()) c.deleteAction(a->id);
 }
 
-std::function<void(QWidget *, AppController &)> changeLayer(int delta) {
-    return [delta](QWidget *, AppController &c) {
-        if (const Action *a = c.selected()) c.changeLayer(a->id, delta);
-    };
+// A tile of a layer command, its label the command's verb.
+Tool layerTool(const QString &icon, const LayerCommand &command) {
+    return {icon, command.label.left(2), nullptr,
+            [delta = command.delta](QWidget *, AppController &c) {
+                if (const Action *a = c.selected()) c.changeLayer(a->id, delta);
+            },
+            command.label};
 }
 
 const Tool addTool(const QString &label) {
@@ -51,6 +56,7 @@ const Tool kAlign{QStringLiteral("align_horizontal_left"), QStringLiteral("对�
 
 ToolTile *tile(const Tool &tool, QSize size, AppController &controller, QWidget *parent) {
     auto *t = new ToolTile(tool.icon, tool.label, tool.fill, size, parent);
+    if (!tool.tip.isEmpty()) t->setToolTip(tool.tip);
     QObject::connect(t, &QAbstractButton::clicked, parent, [t, tool, &controller] { tool.run(t, controller); });
     return t;
 }
@@ -132,13 +138,14 @@ FloatingToolbar::FloatingToolbar(AppController &controller, QWidget *parent) : Q
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kToolbarPadding, kToolbarPadding, kToolbarPadding, kToolbarPadding);
     column->setSpacing(kToolbarPadding);
+    const auto [outward, inward] = layerCommands(ViewMode::circular);
     const Tool tools[] = {
         addTool(QStringLiteral("添加")),
         kEdit,
         kCopy,
         kDelete,
-        {QStringLiteral("arrow_upward"), QStringLiteral("层+"), nullptr, changeLayer(+1)},
-        {QStringLiteral("arrow_downward"), QStringLiteral("层−"), nullptr, changeLayer(-1)},
+        layerTool(QStringLiteral("arrow_upward"), outward),
+        layerTool(QStringLiteral("arrow_downward"), inward),
         kAlign,
     };
     for (const Tool &tool : tools) column->addWidget(tile(tool, {kToolbarTile, kToolbarTile}, controller, this));

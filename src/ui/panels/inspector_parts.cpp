@@ -17,8 +17,8 @@ SelectedHeader::SelectedHeader(QWidget *parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void SelectedHeader::setAction(const Action &a) {
-    const QString subtitle = _selectedSubtitle(a);
+void SelectedHeader::setAction(const Project &p, const Action &a) {
+    const QString subtitle = _selectedSubtitle(p, a);
     if (a.id == _id && a.name == _name && subtitle == _subtitle && a.color == _color && a.wrap() == _wrap) return;
     _id = a.id;
     _name = a.name;

@@ -16,7 +16,7 @@ namespace tamsel {
 class SelectedHeader : public QWidget {
 public:
     explicit SelectedHeader(QWidget *parent = nullptr);
-    void setAction(const Action &a);
+    void setAction(const Project &p, const Action &a);
     QString chip() const { return _wrap ? QStringLiteral("跨圈") : QStringLiteral("选中"); }
 
 protected:

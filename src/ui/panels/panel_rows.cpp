@@ -2,6 +2,7 @@
 
 #include "model/numbers.h"
 #include "model/units.h"
+#include "state/group_edits.h"
 
 #include <QHash>
 #include <QMap>
@@ -38,6 +39,9 @@ QString typeName(DepType t) {
     }
     return {};
 }
+
+// Lanes are numbered as the lane list and the dial show them: by place among the lanes, from 1.
+int laneNumber(const Project &p, const Action &a) { return int(lanesOf(p.actions).indexOf(a.layer)) + 1; }
 
 } // namespace
 
@@ -80,7 +84,7 @@ QList<LaneRow> _laneRows(const Project &p, bool bar) {
             row.title = rep->name;
             row.subtitle =
                 rep->id + QStringLiteral(" · ") + stationName(p, rep->stationId) + QStringLiteral(" · ") + rep->driver;
-            row.figure1 = bar ? span(rep->startAngle, endOf(*rep)) : QStringLiteral("L%1").arg(rep->layer + 1);
+            row.figure1 = bar ? span(rep->startAngle, endOf(*rep)) : QStringLiteral("L%1").arg(j + 1);
             row.figure2 = asTime(p, rep->durationAngle);
             row.deletable = row.selected && p.actions.size() > 1;
         } else {
@@ -159,7 +163,7 @@ QList<PropertyField> _propertyFields(const Project &p, const Action &a) {
             zone,
         };
     }
-    const QString layer = QString::number(a.layer + 1);
+    const QString layer = QString::number(laneNumber(p, a));
     return {
         {QStringLiteral("起始相位"), pfmt(u, s), asTime(p, s) + QStringLiteral(" · 12 点钟起顺时针")},
         {QStringLiteral("结束相位"), pfmt(u, e), asTime(p, e)},
@@ -171,8 +175,8 @@ QList<PropertyField> _propertyFields(const Project &p, const Action &a) {
     };
 }
 
-QString _selectedSubtitle(const Action &a) {
-    return a.stationId + QStringLiteral(" · ") + a.driver + QStringLiteral(" · 层 L%1").arg(a.layer + 1);
+QString _selectedSubtitle(const Project &p, const Action &a) {
+    return a.stationId + QStringLiteral(" · ") + a.driver + QStringLiteral(" · 层 L%1").arg(laneNumber(p, a));
 }
 
 QList<std::pair<Dependency, QString>> _outgoingDeps(const Project &p, const QString &id) {

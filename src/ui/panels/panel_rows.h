@@ -55,7 +55,7 @@ QString _depSummary(const Action &a);
 QString _phaseZone(const QList<PhaseZone> &zones, const Action &a);
 
 // The selected header's subtitle: station id, driver and lane.
-QString _selectedSubtitle(const Action &a);
+QString _selectedSubtitle(const Project &p, const Action &a);
 
 // Every dependency naming `id` as its predecessor, with the id of the action holding it.
 QList<std::pair<Dependency, QString>> _outgoingDeps(const Project &p, const QString &id);

@@ -102,7 +102,7 @@ void RightPanel::refresh() {
     const Action *a = _controller.selected();
     _pages->setCurrentIndex(a ? 1 : 0);
     if (!a) return;
-    _header->setAction(*a);
+    _header->setAction(p, *a);
     _fields->setFields(_propertyFields(p, *a));
 
     const bool circular = p.viewState.mode == ViewMode::circular;

@@ -188,7 +188,7 @@ TEST_F(Overlays, ToolsEditTheSelectedActionThroughTheController) {
         {ViewMode::bar, QStringLiteral("删除"), [&] { EXPECT_EQ(c.project().actionById(QStringLiteral("A1")), nullptr); }},
         {ViewMode::circular, QStringLiteral("添加"), [&] { EXPECT_EQ(c.project().actions.size(), n + 1); }},
         {ViewMode::circular, QStringLiteral("删除"), [&] { EXPECT_EQ(c.project().actions.size(), n - 1); }},
-        {ViewMode::circular, QStringLiteral("层+"), [&] { EXPECT_EQ(c.selected()->layer, 1); }},
+        {ViewMode::circular, QStringLiteral("外移"), [&] { EXPECT_EQ(c.selected()->layer, 1); }},
     };
     for (const Case &k : cases) {
         setMode(k.mode);
@@ -205,7 +205,9 @@ TEST_F(Overlays, ToolsEditTheSelectedActionThroughTheController) {
     }
 
     // Without a selection the tools that need one leave the document alone.
-    for (const auto &label : {QStringLiteral("删除"), QStringLiteral("层+"), QStringLiteral("层−"),
+    EXPECT_EQ(tile(overlays->floatingToolbar(), QStringLiteral("外移"))->toolTip(), QStringLiteral("外移一圈"));
+    EXPECT_EQ(tile(overlays->floatingToolbar(), QStringLiteral("内移"))->toolTip(), QStringLiteral("内移一圈"));
+    for (const auto &label : {QStringLiteral("删除"), QStringLiteral("外移"), QStringLiteral("内移"),
                               QStringLiteral("编辑"), QStringLiteral("复制"), QStringLiteral("对齐")}) {
         c.select(std::nullopt);
         QTest::mouseClick(tile(overlays->floatingToolbar(), label), Qt::LeftButton);

@@ -43,13 +43,23 @@ TEST(LaneRows, LanesAreNumberedByPositionNotLayer) {
         QString lastFigure;
     };
     for (const auto &[actions, mode, lastFigure] :
-         {Case{single, ViewMode::bar, "0° – 10°"}, Case{single, ViewMode::circular, "L6"},
+         {Case{single, ViewMode::bar, "0° – 10°"}, Case{single, ViewMode::circular, "L3"},
           Case{shared, ViewMode::circular, "L3"}}) {
         const auto rows = _laneRows(project(actions, mode), mode == ViewMode::bar);
         ASSERT_EQ(rows.size(), 3);
         for (int j = 0; j < 3; ++j) EXPECT_EQ(rows[j].lane, j);
         EXPECT_EQ(rows[2].figure1, lastFigure);
     }
+}
+
+// The selected action's lane reads as in the lane list and on the dial, by place
+// among the lanes; layers 0 and 6 are lanes L1 and L2.
+TEST(LaneRows, TheSelectedActionsLaneIsNumberedAsTheLaneList) {
+    const Project p = project({act("A1", 0, 10, 0), act("A2", 50, 10, 6)}, ViewMode::circular);
+    const Action &a = *p.actionById(QStringLiteral("A2"));
+    EXPECT_EQ(_laneRows(p, false)[1].figure1, "L2");
+    EXPECT_EQ(_propertyFields(p, a)[3], (PropertyField{"所在层", "L2", "层内序号 2"}));
+    EXPECT_TRUE(_selectedSubtitle(p, a).endsWith(QStringLiteral(" · 层 L2")));
 }
 
 TEST(LaneRows, LaneRowShowsRepresentativeAndLaneFigures) {
