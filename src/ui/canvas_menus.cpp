@@ -47,12 +47,14 @@ void CanvasView::_contextMenu(QPointF local) {
     const auto [up, down] = layerCommands(_controller.project().viewState.mode);
     const QString value = choose(this, mapToGlobal(local.toPoint()),
                                  {{"add-dep", QStringLiteral("添加依赖…")},
+                                  {"interlock", QStringLiteral("互锁…")},
                                   {"layer-up", up.label},
                                   {"layer-down", down.label},
                                   {"duplicate", QStringLiteral("复制动作")},
                                   {"delete", QStringLiteral("删除动作")}});
     if (!self) return;
     if (value == QLatin1String("add-dep")) openDependencyEditor(this, _controller, id);
+    else if (value == QLatin1String("interlock")) openInterlockDialog(this, _controller, id);
     else if (value == QLatin1String("layer-up")) _controller.changeLayer(id, up.delta);
     else if (value == QLatin1String("layer-down")) _controller.changeLayer(id, down.delta);
     else if (value == QLatin1String("duplicate")) _controller.duplicateSelected();

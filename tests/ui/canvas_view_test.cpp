@@ -381,7 +381,7 @@ TEST_F(Canvas, RightClickOpensTheMenuOfWhatIsUnderThePointer) {
         test::Modals popups({pick("删除动作", &items)});
         QTest::mouseClick(&view, Qt::RightButton, {}, at(bar().rectFor(action("A2")).center()));
     }
-    EXPECT_EQ(items, QStringList({"添加依赖…", "上移一行", "下移一行", "复制动作", "删除动作"}));
+    EXPECT_EQ(items, QStringList({"添加依赖…", "互锁…", "上移一行", "下移一行", "复制动作", "删除动作"}));
     EXPECT_EQ(c.project().actionById(QStringLiteral("A2")), nullptr);
     EXPECT_TRUE(c.project().viewState.selectedIds.isEmpty()); // A2 alone was selected, and went with it
     EXPECT_EQ(c.status(), "删除 A2");
