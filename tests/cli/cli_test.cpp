@@ -106,3 +106,29 @@ TEST(Cli, ExportsPaintTheChart) {
     };
     for (const auto &[args, code] : failures) EXPECT_EQ(cli(args).code, code) << args.join(' ').toStdString();
 }
+
+TEST(Cli, ImportCsvNamesTheFieldAndWritesNothing) {
+    QTemporaryDir dir;
+    const QString table = write(dir, "plan.csv", "id,start_ms,duration_ms\r\nA1,0,100\r\nA2,1O0,5\r\n");
+    const QString out = dir.filePath("plan.tamsel.json");
+    const CliRun bad = cli({"import-csv", table, out});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(QString::fromUtf8(bad.err).contains(QString::fromUtf8("第 3 行「start_ms」：不是数字")))
+        << bad.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+
+    const QString good = write(dir, "good.csv", "id,start_ms,duration_ms\r\nA1,250,500\r\n");
+    ASSERT_EQ(cli({"import-csv", good, out, "--cycle-ms", "1000"}).code, 0);
+    const Project p = readProject(out);
+    EXPECT_EQ(p.cycle.durationMs, 1000);
+    EXPECT_EQ(p.actions[0].startAngle, 90);
+    EXPECT_EQ(p.actions[0].durationAngle, 180);
+
+    const QStringList usage[] = {
+        {"import-csv", dir.filePath("missing.csv"), out},
+        {"import-csv", good},
+        {"import-csv", good, out, "--cycle-ms", "0"},
+        {"import-csv", good, out, "--cycle-ms", "abc"},
+    };
+    for (const QStringList &args : usage) EXPECT_EQ(cli(args).code, 2) << args.join(' ').toStdString();
+}
