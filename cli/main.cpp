@@ -41,6 +41,7 @@ constexpr int kUsage = 2;
 
 const char *const kUsageText =
     "usage:\n"
+    "  tamsel-cli --version\n"
     "  tamsel-cli validate FILE\n"
     "  tamsel-cli format FILE [-o OUT]\n"
     "  tamsel-cli stats FILE\n"
@@ -319,6 +320,10 @@ int main(int argc, char *argv[]) {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args == QStringList{QStringLiteral("--version")}) {
+        std::fputs("tamsel-cli " TAMSEL_VERSION "\n", stdout);
+        return kOk;
+    }
     const std::pair<const char *, std::function<int(const QStringList &)>> commands[] = {
         {"validate", validate}, {"format", format}, {"stats", stats}, {"export-svg", exportSvg}, {"export-png", exportPng},
         {"generate", generate}, {"export-cam", exportCam}, {"export-csv", exportCsv}, {"export-pdf", exportPdf},

@@ -31,6 +31,8 @@ foreach(size 48 64 128 256)
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(tamsel_icons ALL DEPENDS ${icons})
+# The same pictures are the host window's icon.
+qt_add_resources(tamsel_host window_icon PREFIX /window-icon BASE ${CMAKE_BINARY_DIR}/package/icons FILES ${icons})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tamsel)

@@ -49,6 +49,9 @@ TEST(Cli, ValidateAndFormatExitCodes) {
     EXPECT_EQ(cli({"validate", dir.filePath("missing.json")}).code, 2);
     EXPECT_EQ(cli({"validate"}).code, 2);
     EXPECT_EQ(cli({"frobnicate", good}).code, 2);
+    const CliRun version = cli({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(version.out.startsWith("tamsel-cli ")) << version.out.toStdString();
     EXPECT_EQ(cli({"format", bad}).code, 1);
     EXPECT_EQ(cli({"format", good, "-o"}).code, 2);
 }
