@@ -84,7 +84,7 @@ struct Listing {
 };
 
 // std::filesystem rather than QDir: a failed listing must say why.
-Listing listFolder(const QString &dir) {
+Listing listFolder(const QString &dir, const QString &ending) {
     namespace fs = std::filesystem;
     const QByteArray utf8 = dir.toUtf8();
     const fs::path root(std::u8string(reinterpret_cast<const char8_t *>(utf8.constData()), utf8.size()));
@@ -95,7 +95,7 @@ Listing listFolder(const QString &dir) {
         const QString path = join(dir, QString::fromUtf8(reinterpret_cast<const char *>(name.data()), name.size()));
         std::error_code typeError;
         if (it->is_directory(typeError)) out.folders << path;
-        else if (path.toLower().endsWith(QStringLiteral(".json"))) out.files << path;
+        else if (path.toLower().endsWith(ending)) out.files << path;
     }
     if (ec) return {.error = QStringLiteral("无法读取目录：") + QString::fromLocal8Bit(ec.message())};
     const auto byLowerPath = [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); };
@@ -185,8 +185,9 @@ private:
     bool _dropRelease = false;
 };
 
-FileBrowserDialog::FileBrowserDialog(QWidget *parent, const std::optional<QString> &initialPath, bool save)
-    : DialogFrame(parent, save ? QStringLiteral("另存为 .tamsel.json") : QStringLiteral("打开 .tamsel.json")),
+FileBrowserDialog::FileBrowserDialog(QWidget *parent, const std::optional<QString> &initialPath, bool save,
+                                     const QString &suffix)
+    : DialogFrame(parent, (save ? QStringLiteral("另存为 ") : QStringLiteral("打开 ")) + suffix), _suffix(suffix),
       _path(new PathBox), _chips(new QHBoxLayout), _listing(new QStackedWidget), _list(new EntryList),
       _errorLabel(new QLabel), _name(new QLineEdit), _nameError(new QLabel) {
     auto *content = new QWidget;
@@ -289,7 +290,7 @@ FileBrowserDialog::FileBrowserDialog(QWidget *parent, const std::optional<QStrin
     if (QFileInfo(start).isFile()) start = QFileInfo(start).absolutePath();
     _dir = cleanDir(isFolder(start) ? start : QDir::currentPath());
     const QString initialName = initialPath.value_or(QString());
-    _name->setText(initialName.isEmpty() ? QStringLiteral("节拍方案.tamsel.json") : lastComponent(initialName));
+    _name->setText(initialName.isEmpty() ? QStringLiteral("节拍方案") + _suffix : lastComponent(initialName));
     _refresh();
 }
 
@@ -299,7 +300,7 @@ void FileBrowserDialog::_goTo(const QString &dir) {
 }
 
 void FileBrowserDialog::_refresh() {
-    const Listing listing = listFolder(_dir);
+    const Listing listing = listFolder(_dir, _ending());
     _entries = listing.folders + listing.files;
     _folderCount = int(listing.folders.size());
     _error = listing.error;
@@ -351,7 +352,7 @@ void FileBrowserDialog::_tapped(int row) {
 void FileBrowserDialog::_confirm() {
     QString name = _name->text().trimmed();
     if (name.isEmpty()) return;
-    if (!name.toLower().endsWith(QStringLiteral(".json"))) name += QStringLiteral(".tamsel.json");
+    if (!name.toLower().endsWith(_ending())) name += _suffix;
     // A name holding a path is that path, absolute or from the folder shown. Its
     // folder must be there already: a mistyped path must not grow folders.
     const QFileInfo target(QDir(_dir).absoluteFilePath(QDir::fromNativeSeparators(name)));
@@ -364,8 +365,9 @@ void FileBrowserDialog::_confirm() {
     accept();
 }
 
-std::optional<QString> pickFile(QWidget *parent, const std::optional<QString> &initialPath, bool save) {
-    FileBrowserDialog dialog(parent, initialPath, save);
+std::optional<QString> pickFile(QWidget *parent, const std::optional<QString> &initialPath, bool save,
+                                const QString &suffix) {
+    FileBrowserDialog dialog(parent, initialPath, save, suffix);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.chosenPath();
 }

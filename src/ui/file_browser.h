@@ -18,10 +18,12 @@ class PathBox;
 
 // The program's own dialog for choosing a project path: a folder listing with
 // folders and JSON files, and a file name field. It only chooses; it never reads
-// or writes the file.
+// or writes the file. With another `suffix` (".csv") it lists and chooses those
+// files instead; a typed name without the suffix's last ending gets the suffix.
 class FileBrowserDialog : public DialogFrame {
 public:
-    FileBrowserDialog(QWidget *parent, const std::optional<QString> &initialPath, bool save);
+    FileBrowserDialog(QWidget *parent, const std::optional<QString> &initialPath, bool save,
+                      const QString &suffix = QStringLiteral(".tamsel.json"));
 
     // The folder shown, its listing (full paths) and the last listing failure.
     const QString &dir() const { return _dir; }
@@ -35,7 +37,10 @@ private:
     void _refresh();
     void _tapped(int row);
     void _confirm();
+    // What listed and chosen names end with: ".json" of ".tamsel.json".
+    QString _ending() const { return _suffix.mid(_suffix.lastIndexOf(u'.')); }
 
+    QString _suffix;
     QString _dir;
     QStringList _entries;
     int _folderCount = 0; // the first entries are folders
@@ -52,6 +57,7 @@ private:
 };
 
 // The in-application file browser; the chosen full path, or none when cancelled.
-std::optional<QString> pickFile(QWidget *parent, const std::optional<QString> &initialPath, bool save);
+std::optional<QString> pickFile(QWidget *parent, const std::optional<QString> &initialPath, bool save,
+                                const QString &suffix = QStringLiteral(".tamsel.json"));
 
 } // namespace tamsel
