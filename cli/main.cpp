@@ -5,6 +5,7 @@
 #include "ai/ai_client.h"
 #include "export/cam_table.h"
 #include "export/csv.h"
+#include "export/csv_in.h"
 #include "export/pdf.h"
 #include "export/svg_writer.h"
 #include "model/models.h"
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -41,6 +43,7 @@ constexpr int kUsage = 2;
 
 const char *const kUsageText =
     "usage:\n"
+    "  tamsel-cli --version\n"
     "  tamsel-cli validate FILE\n"
     "  tamsel-cli format FILE [-o OUT]\n"
     "  tamsel-cli stats FILE\n"
@@ -50,6 +53,7 @@ const char *const kUsageText =
     "                      [--effort high|max]   (API key from DEEPSEEK_API_KEY)\n"
     "  tamsel-cli export-cam FILE OUT [--format st|csv]\n"
     "  tamsel-cli export-csv FILE OUT\n"
+    "  tamsel-cli import-csv IN.csv OUT [--cycle-ms N]\n"
     "  tamsel-cli export-pdf FILE OUT [--view bar|circular] [--theme light|dark]\n"
     "  tamsel-cli check FILE\n"
     "  tamsel-cli schedule FILE -o OUT\n";
@@ -273,6 +277,33 @@ int exportCsv(const QStringList &argv) {
                        [&](const Project &p) { return writeOut(args.positional[1], actionTableCsv(p)); });
 }
 
+// The cycle is the new project's, and converts the times of a table without angles.
+int importCsv(const QStringList &argv) {
+    const QString cycleOption = QStringLiteral("--cycle-ms");
+    const Args args(argv, {cycleOption});
+    args.expect(2, 2);
+    Project base;
+    base.phaseZones = defaultPhaseZones();
+    if (args.options.contains(cycleOption)) {
+        bool ok = false;
+        base.cycle.durationMs = args.options[cycleOption].toDouble(&ok);
+        if (!ok || !std::isfinite(base.cycle.durationMs) || base.cycle.durationMs <= 0) throw UsageError{};
+    }
+    QByteArray table;
+    try {
+        table = readWholeFile(args.positional[0]);
+    } catch (const StorageError &e) {
+        err(e.message());
+        return kUsage;
+    }
+    try {
+        return writeOut(args.positional[1], importActionTable(table, base).encode());
+    } catch (const CsvImportError &e) {
+        err(QStringLiteral("%1: %2").arg(args.positional[0], e.message()));
+        return kFailed;
+    }
+}
+
 int exportPdf(const QStringList &argv) {
     const Args args(argv, {QStringLiteral("--view"), QStringLiteral("--theme")});
     args.expect(2, 2);
@@ -341,10 +372,14 @@ int main(int argc, char *argv[]) {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args == QStringList{QStringLiteral("--version")}) {
+        std::fputs("tamsel-cli " TAMSEL_VERSION "\n", stdout);
+        return kOk;
+    }
     const std::pair<const char *, std::function<int(const QStringList &)>> commands[] = {
         {"validate", validate}, {"format", format}, {"stats", stats}, {"export-svg", exportSvg}, {"export-png", exportPng},
         {"generate", generate}, {"export-cam", exportCam}, {"export-csv", exportCsv}, {"export-pdf", exportPdf},
-        {"check", check}, {"schedule", schedule},
+        {"import-csv", importCsv}, {"check", check}, {"schedule", schedule},
     };
     if (!args.isEmpty()) {
         const QString command = args.takeFirst();

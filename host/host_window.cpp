@@ -2,7 +2,9 @@
 
 #include "windows_shell.h"
 
+#include <QDirIterator>
 #include <QEvent>
+#include <QIcon>
 #include <QVBoxLayout>
 
 namespace tamsel {
@@ -15,6 +17,14 @@ WindowChannel::Reply HostChannel::invokeMethod(const QString &method, const QVar
 
 HostWindow::HostWindow() {
     setWindowTitle(QStringLiteral("Tamsel"));
+    // The logo in every size the build drew, so that task bars show it even
+    // where no desktop entry names the program.
+    QIcon icon;
+    for (QDirIterator it(QStringLiteral(":/window-icon"), {QStringLiteral("*.png")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        icon.addFile(it.next());
+    setWindowIcon(icon);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

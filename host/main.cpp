@@ -11,11 +11,36 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace tamsel;
 
+namespace {
+
+// --help and --version answer before Qt starts, so they need no display.
+bool answersInfo(int argc, char *argv[]) {
+    if (argc != 2) return false;
+    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        std::fputs("usage: tamsel [FILE]\n"
+                   "  Opens the editor of machine cycle timing charts, with FILE (*.tamsel.json) if given.\n"
+                   "  --help     this text\n"
+                   "  --version  the version\n"
+                   "The command-line tool is tamsel-cli.\n",
+                   stdout);
+        return true;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::fputs("tamsel " TAMSEL_VERSION "\n", stdout);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char *argv[]) {
     attachConsole();
+    if (answersInfo(argc, argv)) return 0;
     initCom();
     QApplication qtApp(argc, argv);
 

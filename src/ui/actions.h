@@ -54,6 +54,7 @@ public:
     QAction *const exportCamSt = _make(QStringLiteral("导出凸轮开关表（ST）"));
     QAction *const exportCamCsv = _make(QStringLiteral("导出凸轮开关表（CSV）"));
     QAction *const exportActionCsv = _make(QStringLiteral("导出动作表（CSV）"));
+    QAction *const importCsv = _make(QStringLiteral("导入 CSV…"));
     QAction *const zoomOut = _make({});
     QAction *const zoomIn = _make({});
     QAction *const fitView = _make(QStringLiteral("适应视图"));

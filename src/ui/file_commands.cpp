@@ -2,6 +2,7 @@
 
 #include "export/cam_table.h"
 #include "export/csv.h"
+#include "export/csv_in.h"
 #include "export/export_path.h"
 #include "export/pdf.h"
 #include "export/svg_writer.h"
@@ -141,6 +142,32 @@ void FileCommands::exportCamCsv() {
 void FileCommands::exportActionCsv() {
     _export(QStringLiteral("导出动作表 CSV"), QStringLiteral(".csv"), {QStringLiteral(".json")},
             [this] { return actionTableCsv(_controller.project()); });
+}
+
+void FileCommands::importCsv() {
+    QPointer<FileCommands> alive(this);
+    if (!confirmDiscard() || !alive) return;
+    // The browser offers the table the action export writes beside the project.
+    std::optional<QString> suggested;
+    if (const auto saved = _controller.path()) suggested = exportPath(*saved, {QStringLiteral(".json")}, QStringLiteral(".csv"));
+    const auto path = pickFile(_window, {.title = QStringLiteral("导入 CSV"),
+                                         .save = false,
+                                         .folder = suggested.value_or(QString()),
+                                         .name = suggested ? QFileInfo(*suggested).fileName() : QString(),
+                                         .listed = QStringLiteral(".csv"),
+                                         .project = false});
+    if (!alive || !path) return;
+    Project project;
+    try {
+        project = importActionTable(readWholeFile(*path), _controller.project());
+    } catch (const std::exception &e) {
+        const auto *table = dynamic_cast<const CsvImportError *>(&e);
+        if (_window->isVisible())
+            showMessage(_window, QStringLiteral("导入失败"), table ? table->message() : errorMessage(e, false));
+        return;
+    }
+    _controller.loadProject(project, true);
+    _controller.setStatus(QStringLiteral("已导入 ") + *path);
 }
 
 void FileCommands::_export(const QString &title, const QString &extension, const QStringList &replacedEndings,

@@ -43,6 +43,9 @@ public:
     void exportCamSt();
     void exportCamCsv();
     void exportActionCsv();
+    // An action table from a spreadsheet becomes the open project, unsaved, on
+    // the current cycle, units and stations; a table that does not read shows "导入失败".
+    void importCsv();
 
     // Offers the session an abnormal exit left behind; whether one was restored.
     bool offerRecovery(Storage &storage);

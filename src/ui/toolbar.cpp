@@ -132,6 +132,8 @@ Toolbar::Toolbar(AppController &controller, const Actions &actions, QWidget *par
     add(png, 8);
     _moreExports = new QMenu(this);
     _moreExports->addActions({actions.exportPdf, actions.exportCamSt, actions.exportCamCsv, actions.exportActionCsv});
+    _moreExports->addSeparator();
+    _moreExports->addAction(actions.importCsv);
     _moreExportsButton = new IconButton(QStringLiteral("expand_more"), QStringLiteral("更多导出格式"), row, 18, {22, 34});
     connect(_moreExportsButton, &QAbstractButton::clicked, this, [this] {
         _moreExports->popup(_moreExportsButton->mapToGlobal(QPoint(0, _moreExportsButton->height())));

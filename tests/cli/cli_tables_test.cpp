@@ -1,5 +1,7 @@
 #include "model/models.h"
+#include "persistence/read_project.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -105,4 +107,26 @@ TEST(CliTables, ExitCodes) {
         {{"export-pdf", demo, dir.filePath(QStringLiteral("missing/x.pdf"))}, 1},
     };
     for (const auto &[args, code] : cases) EXPECT_EQ(cli(args), code) << args.join(' ').toStdString();
+}
+
+// Colours and rows are not in the table; everything else about an action is.
+TEST(CliTables, ActionTableImportGivesBackTheExportedActions) {
+    const QDir data(QStringLiteral(TAMSEL_TEST_DATA));
+    const QStringList files = data.entryList({QStringLiteral("*.tamsel.json")});
+    ASSERT_FALSE(files.isEmpty());
+    const auto tabled = [](const ActionList &actions) {
+        QList<Action> out;
+        for (const Action &a : actions) out << a.copyWith({.color = 0, .row = 0});
+        return out;
+    };
+    for (const QString &name : files) {
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("actions.csv")), back = dir.filePath(QStringLiteral("back.json"));
+        const Project original = readProject(data.filePath(name));
+        ASSERT_EQ(cli({QStringLiteral("export-csv"), data.filePath(name), csv}), 0) << name.toStdString();
+        ASSERT_EQ(cli({QStringLiteral("import-csv"), csv, back}), 0) << name.toStdString();
+        const Project imported = readProject(back);
+        EXPECT_EQ(tabled(imported.actions), tabled(original.actions)) << name.toStdString();
+        for (const Action &a : imported.actions) EXPECT_TRUE(imported.stationById(a.stationId)) << name.toStdString();
+    }
 }

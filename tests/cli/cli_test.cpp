@@ -50,6 +50,9 @@ TEST(Cli, ValidateAndFormatExitCodes) {
     EXPECT_EQ(cli({"validate", dir.filePath("missing.json")}).code, 2);
     EXPECT_EQ(cli({"validate"}).code, 2);
     EXPECT_EQ(cli({"frobnicate", good}).code, 2);
+    const CliRun version = cli({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(version.out.startsWith("tamsel-cli ")) << version.out.toStdString();
     EXPECT_EQ(cli({"format", bad}).code, 1);
     EXPECT_EQ(cli({"format", good, "-o"}).code, 2);
 }
@@ -170,4 +173,30 @@ TEST(Cli, ScheduleWritesTheMovedProject) {
         {{"schedule", plan, "-o", dir.filePath("no/such/dir/out.json")}, 1},
     };
     for (const auto &[args, code] : failures) EXPECT_EQ(cli(args).code, code) << args.join(' ').toStdString();
+}
+
+TEST(Cli, ImportCsvNamesTheFieldAndWritesNothing) {
+    QTemporaryDir dir;
+    const QString table = write(dir, "plan.csv", "id,start_ms,duration_ms\r\nA1,0,100\r\nA2,1O0,5\r\n");
+    const QString out = dir.filePath("plan.tamsel.json");
+    const CliRun bad = cli({"import-csv", table, out});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(QString::fromUtf8(bad.err).contains(QString::fromUtf8("第 3 行「start_ms」：不是数字")))
+        << bad.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+
+    const QString good = write(dir, "good.csv", "id,start_ms,duration_ms\r\nA1,250,500\r\n");
+    ASSERT_EQ(cli({"import-csv", good, out, "--cycle-ms", "1000"}).code, 0);
+    const Project p = readProject(out);
+    EXPECT_EQ(p.cycle.durationMs, 1000);
+    EXPECT_EQ(p.actions[0].startAngle, 90);
+    EXPECT_EQ(p.actions[0].durationAngle, 180);
+
+    const QStringList usage[] = {
+        {"import-csv", dir.filePath("missing.csv"), out},
+        {"import-csv", good},
+        {"import-csv", good, out, "--cycle-ms", "0"},
+        {"import-csv", good, out, "--cycle-ms", "abc"},
+    };
+    for (const QStringList &args : usage) EXPECT_EQ(cli(args).code, 2) << args.join(' ').toStdString();
 }

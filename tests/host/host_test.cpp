@@ -47,3 +47,27 @@ TEST(Host, MissingApplicationLibraryEndsWithExitCodeOne) {
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("Failed to create view controller."));
 }
+
+TEST(Host, WindowCarriesTheApplicationIcon) {
+    const HostWindow window;
+    const QList<QSize> sizes = window.windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(48, 48)));
+    EXPECT_TRUE(sizes.contains(QSize(256, 256)));
+}
+
+// A platform that does not exist would end any start that reaches Qt: these answer before it.
+TEST(Host, HelpAndVersionPrintWithoutAWindow) {
+    const std::pair<const char *, const char *> cases[] = {{"--help", "usage: tamsel [FILE]"},
+                                                            {"-h", "usage: tamsel [FILE]"},
+                                                            {"--version", "tamsel " TAMSEL_VERSION "\n"}};
+    for (auto [option, want] : cases) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "no-such-platform");
+        p.setProcessEnvironment(env);
+        p.start(TAMSEL_HOST, {option});
+        ASSERT_TRUE(p.waitForFinished(30000)) << option;
+        EXPECT_EQ(p.exitCode(), 0) << option;
+        EXPECT_TRUE(p.readAllStandardOutput().startsWith(want)) << option;
+    }
+}

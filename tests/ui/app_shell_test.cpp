@@ -826,6 +826,56 @@ TEST_F(Shell, MoreExportsFromTheMenuBesideThePngButton) {
     EXPECT_EQ(readFile(home(QStringLiteral("PLAN.JSON"))), "keep");
 }
 
+// From the menu beside the exports, after the question about unsaved changes; the
+// browser lists the tables; a table that does not read leaves the project alone.
+TEST_F(Shell, ImportCsvFromTheExportMenu) {
+    const QString ask = QStringLiteral("放弃未保存的修改？"), importTitle = QStringLiteral("导入 CSV");
+    writeFile(home(QStringLiteral("plan.csv")), "id,name,station,start_ms,duration_ms\r\nB1,推出,ST7,900,1800\r\n");
+    writeFile(home(QStringLiteral("bad.csv")), "id,start_deg,duration_deg\r\nB1,0,x\r\n");
+    writeFile(home(QStringLiteral("other.tamsel.json")), "{}");
+    c.setActionStart(QStringLiteral("A1"), 12);
+    const auto choose = [&](QWidget *w) {
+        auto *menu = qobject_cast<QMenu *>(w);
+        ASSERT_EQ(menu, shell.toolbar()->moreExportsMenu());
+        for (QAction *a : menu->actions())
+            if (a->text() == QStringLiteral("导入 CSV…"))
+                return QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        ADD_FAILURE() << "no import item";
+    };
+
+    QString text;
+    {
+        test::Modals dialogs({choose, {ask, test::clickButton(QStringLiteral("继续"))}, {importTitle, typeName(QStringLiteral("bad.csv"))},
+                              {QStringLiteral("导入失败"), readAndClose(text)}});
+        click(shell.toolbar()->moreExportsButton());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.answered() == 4; }, 5000));
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("第 2 行「duration_deg」：不是数字"))) << text.toStdString();
+    EXPECT_TRUE(c.canUndo());
+
+    QStringList listed;
+    const auto pick = [&](QWidget *browser) {
+        listed = static_cast<FileBrowserDialog *>(browser)->entries();
+        typeName(QStringLiteral("plan.csv"))(browser);
+    };
+    {
+        test::Modals dialogs({choose, {ask, test::clickButton(QStringLiteral("继续"))}, {importTitle, pick}});
+        click(shell.toolbar()->moreExportsButton());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.status() == QStringLiteral("已导入 ") + home(QStringLiteral("plan.csv")); }, 5000))
+            << c.status().toStdString();
+    }
+    EXPECT_EQ(listed, (QStringList{home(QStringLiteral("bad.csv")), home(QStringLiteral("plan.csv"))}));
+    const Project &p = c.project();
+    ASSERT_EQ(p.actions.size(), 1);
+    EXPECT_EQ(p.actions[0].id, QStringLiteral("B1"));
+    EXPECT_EQ(p.actions[0].startAngle, 90); // on the editor's cycle of 3600 ms
+    EXPECT_EQ(p.units.timeUnit, TimeUnit::ms);
+    EXPECT_EQ(p.stations.last().id, QStringLiteral("ST7"));
+    EXPECT_TRUE(c.dirty());
+    EXPECT_EQ(c.path(), std::nullopt);
+    EXPECT_FALSE(c.canUndo());
+}
+
 TEST_F(Shell, PngIsTheCanvasRegionAtTwiceItsSizeWithoutRails) {
     // Hidden panels leave a 900 × 600 canvas region with rails over its edges.
     shell.resize(900, Toolbar::kHeight + 600 + 32);
