@@ -81,3 +81,5 @@ include(CPack)
 add_test(NAME DesktopEntryAndMimeType COMMAND ${CMAKE_SOURCE_DIR}/tests/package/desktop_files.sh)
 add_test(NAME PackageLintsClean COMMAND ${CMAKE_SOURCE_DIR}/tests/package/lintian.sh ${CMAKE_CPACK_COMMAND}
   ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
+# cpack brings the build tree up to date first: no other test may run from it meanwhile.
+set_tests_properties(PackageLintsClean PROPERTIES RUN_SERIAL TRUE)

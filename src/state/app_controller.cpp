@@ -93,6 +93,11 @@ void AppController::selectAll() {
     emit changed();
 }
 
+void AppController::selectOnly(const QStringList &ids) {
+    _project = _project.copyWith({.viewState = _project.viewState.copyWith({.selectedIds = ids})});
+    emit changed();
+}
+
 // ---- edits -------------------------------------------------------------------------
 
 void AppController::_mutate(const Project &next, const std::optional<QString> &status) {

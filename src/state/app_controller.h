@@ -79,6 +79,8 @@ public:
     // Selection (no undo step).
     void select(const std::optional<QString> &id, bool toggle = false);
     void selectAll();
+    // Exactly these actions, as a finding names them.
+    void selectOnly(const QStringList &ids);
 
     // Document edits.
     void addAction(double angle);

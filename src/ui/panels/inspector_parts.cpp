@@ -1,5 +1,6 @@
 #include "ui/panels/inspector_parts.h"
 
+#include "model/numbers.h"
 #include "ui/controls/look.h"
 #include "ui/icons.h"
 #include "ui/panels/panel_parts.h"
@@ -237,10 +238,11 @@ void DepList::paintEvent(QPaintEvent *) {
         p.drawEllipse(QPointF(14, row.center().y() + 0.5), 4, 4);
         const QRect remove = removeRect(i);
         const QRect text(26, row.top(), remove.left() - 4 - 26, row.height());
-        p.setPen(color(t.muted));
-        p.drawText(
-            text, Qt::AlignLeft | Qt::AlignVCenter,
-            p.fontMetrics().elidedText(_depRowText(_items[i].dep, _items[i].successor), Qt::ElideRight, text.width()));
+        const Item &item = _items[i];
+        QString line = _depRowText(item.dep, item.successor);
+        if (item.shortfall > 0) line += QStringLiteral("  冲突 ") + shortDegrees(item.shortfall);
+        p.setPen(color(item.shortfall > 0 ? t.danger : t.muted));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(line, Qt::ElideRight, text.width()));
         drawIcon(p, QStringLiteral("close"), t.faint, 14, QRectF(remove).center(), devicePixelRatioF());
     }
 }

@@ -69,17 +69,15 @@ private:
     QString _value;
 };
 
-// Dependency rows, each with a type dot, its text and a remove button; a note
-// when there are none.
+// Dependency rows, each with a type dot, its text (in danger with the amount
+// when the link is violated) and a remove button; a note when there are none.
 class DepList : public QWidget {
 public:
     struct Item {
         Dependency dep;
         QString successor;
-        bool operator==(const Item &o) const {
-            return dep.fromId == o.dep.fromId && dep.toId == o.dep.toId && dep.type == o.dep.type &&
-                   dep.offsetAngle == o.dep.offsetAngle && successor == o.successor;
-        }
+        double shortfall = 0; // degrees the successor starts too early
+        bool operator==(const Item &) const = default;
     };
     DepList(const QString &emptyText, std::function<void(const QString &from, const QString &to)> onRemove,
             QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "state/app_controller.h"
 #include "ui/dialogs/open_dialog.h"
+#include "ui/panels/checks_card.h"
 #include "ui/panels/lane_list.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/panels/side_panels.h"
@@ -136,6 +137,8 @@ LeftPanel::LeftPanel(AppController &controller, QWidget *parent) : QScrollArea(p
 
     _lanes = new LaneList(_controller);
     v->addWidget(_lanes);
+    _checksCard = new ChecksCard(_controller);
+    v->addWidget(_checksCard);
 
     _stations = new EditEntry(QStringLiteral("precision_manufacturing"), QStringLiteral("编辑工位"));
     connect(_stations, &QAbstractButton::clicked, this, [this] { openStationDialog(this, _controller); });
@@ -189,6 +192,7 @@ void LeftPanel::refresh() {
     const Project &p = _controller.project();
     _delete->setEnabled(_canDeleteSelected(p));
     _lanes->refresh();
+    _checksCard->refresh();
     _stations->setBadge(int(p.stations.size()));
     _zones->setBadge(int(p.phaseZones.size()));
     _modes[0]->setCurrent(p.viewState.mode == ViewMode::bar);

@@ -10,6 +10,7 @@ namespace tamsel {
 
 class AppController;
 class CheckRow;
+class ChecksCard;
 class EditEntry;
 class LaneList;
 class ModeButton;
@@ -57,6 +58,7 @@ public:
     ModeButton *modeButton(ViewMode mode) const { return _modes[mode == ViewMode::bar ? 0 : 1]; }
     CheckRow *checkRow(int i) const { return _checks[i]; }
     StationLoads *stationLoads() const { return _loads; }
+    ChecksCard *checksCard() const { return _checksCard; }
 
 private:
     AppController &_controller;
@@ -69,6 +71,7 @@ private:
     std::array<ModeButton *, 2> _modes{};
     std::array<CheckRow *, 4> _checks{};
     StationLoads *_loads;
+    ChecksCard *_checksCard;
 };
 
 } // namespace tamsel

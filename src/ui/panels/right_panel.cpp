@@ -1,6 +1,7 @@
 #include "ui/panels/right_panel.h"
 
 #include "model/units.h"
+#include "state/checks.h"
 #include "state/app_controller.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/panels/inspector_parts.h"
@@ -112,11 +113,17 @@ void RightPanel::refresh() {
         _duration->setState(std::clamp(a->durationAngle / 180, 0.0, 1.0), pfmt(p.units, a->durationAngle));
     }
 
+    // How late the successor would have to start for the link to hold; 0 when it does.
+    const auto shortfall = [&](const Dependency &d, const QString &successor) {
+        const Action *pred = p.actionById(d.fromId);
+        const Action *succ = p.actionById(successor);
+        return pred && succ && pred != succ ? linkShortfall(*pred, *succ, d) : 0.0;
+    };
     QList<DepList::Item> in;
     in.reserve(a->deps.size());
-    for (const Dependency &d : a->deps) in.append({d, a->id});
+    for (const Dependency &d : a->deps) in.append({d, a->id, shortfall(d, a->id)});
     QList<DepList::Item> out;
-    for (const auto &[d, successor] : _outgoingDeps(p, a->id)) out.append({d, successor});
+    for (const auto &[d, successor] : _outgoingDeps(p, a->id)) out.append({d, successor, shortfall(d, successor)});
     _incomingCaption->setText(QStringLiteral("前置依赖 · 输入（%1）").arg(in.size()));
     _outgoingCaption->setText(QStringLiteral("输出依赖 · 结果（%1）").arg(out.size()));
     _incoming->setItems(in);

@@ -2,6 +2,7 @@
 #include "support/pixels.h"
 #include "support/temp_storage.h"
 #include "ui/app_shell.h"
+#include "ui/panels/checks_card.h"
 #include "ui/panels/inspector_parts.h"
 #include "ui/panels/lane_list.h"
 #include "ui/panels/left_panel.h"
@@ -182,6 +183,30 @@ TEST_F(Panels, DependencyRowsRemoveTheirLink) {
     QTest::mouseClick(in, Qt::LeftButton, {}, in->removeRect(0).center());
     EXPECT_TRUE(c.project().actionById(QStringLiteral("A3"))->deps.isEmpty());
     EXPECT_TRUE(in->items().isEmpty());
+}
+
+TEST_F(Panels, TheChecksCardListsTheFindingsSelectsThemAndSchedules) {
+    // A2 starts 30° before its FS predecessor ends; A3 and A1 are one cylinder moving twice at once.
+    Action a1 = act("A1", 0, 70, 0), a3 = act("A3", 40, 20, 2);
+    a1.driver = a3.driver = QStringLiteral("气缸 Y1");
+    load({a1, act("A2", 40, 20, 1, {{"A1", "A2", DepType::fs, 0}}), a3});
+    ChecksCard *card = left()->checksCard();
+    QStringList texts;
+    for (FindingRow *row : card->rows()) texts << row->text();
+    EXPECT_EQ(texts, QStringList({"依赖 A1→A2 · 冲突 30°", "执行器 气缸 Y1 · A1 / A3 · 重叠 20°"}));
+    EXPECT_TRUE(card->scheduleButton()->isEnabled());
+
+    QTest::mouseClick(card->rows()[1], Qt::LeftButton);
+    EXPECT_EQ(selection(), QStringList({"A1", "A3"}));
+    c.select(QStringLiteral("A2"));
+    ASSERT_EQ(right()->incoming()->items().size(), 1);
+    EXPECT_DOUBLE_EQ(right()->incoming()->items()[0].shortfall, 30);
+
+    QTest::mouseClick(card->scheduleButton(), Qt::LeftButton);
+    EXPECT_EQ(c.project().actionById(QStringLiteral("A2"))->startAngle, 70);
+    EXPECT_EQ(right()->incoming()->items()[0].shortfall, 0);
+    EXPECT_EQ(card->rows().size(), 1); // the actuator is for the engineer to decide
+    EXPECT_FALSE(card->scheduleButton()->isEnabled());
 }
 
 TEST_F(Panels, StatusBarFollowsTheProjectAndItsUnsavedState) {
