@@ -36,8 +36,6 @@ constexpr double guideOverrun = 6;      // guide ends just past tickR
 constexpr double guideLabelGap = 22;
 constexpr double guideDash = 6;
 constexpr double selectionGap = 8;      // selection line outside the ring edge
-constexpr double nearLabelGap = 10;     // connector label outside the successor ring for short hops
-constexpr double stubLength = 28;       // connector between touching actions
 constexpr double badgeShift = 46;       // critical star left of the connector label
 constexpr double arrowRadiusGap = 72;   // direction arrow outside tickR
 constexpr double arrowLabelGap = 20;    // its label further out
@@ -287,50 +285,29 @@ void CircularPainter::_ringLabels(const Frame &f) const {
 
 void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Action &predecessor,
                                  const Action &successor) const {
-    const Action &P = predecessor, &S = successor;
     const QPointF c = f.c();
-    const double w = f.layout.ringWidth();
-    const double rP = f.layout.radiusFor(P.layer), rS = f.layout.radiusFor(S.layer);
-    const double e = std::min(P.startAngle + P.durationAngle, 360.0);
-    const double s = S.startAngle;
-    const bool far = std::abs(double(P.layer) - double(S.layer)) > 1;
-    const double h = far ? f.layout.rMax() + circularGeom::routeGap : (rP + rS) / 2;
-    const double o = h >= rS ? rS + w / 2 + circularGeom::tipGap : rS - w / 2 - circularGeom::tipGap;
+    const CircularRoute route = f.layout.linkRoute(predecessor, successor);
+    const double e = route.fromAngle, s = route.toAngle, h = route.routeR;
     // All of it lies in the ring sector from e to s between the radii it
     // uses, its label and badge within reach: a link wholly beyond what
     // shows (another strip of the canvas) is left out before it is built.
     {
-        const double spread = w / 2 + dial::nearLabelGap + dial::stubLength;
-        const double inner = std::max(std::min({rP, rS, h}) - spread, 0.0), outer = std::max({rP, rS, h}) + spread;
+        const double spread = f.layout.ringWidth() / 2 + circularGeom::nearLabelGap + circularGeom::stubLength;
+        const double inner = std::max(std::min({route.fromR, route.toR, h}) - spread, 0.0);
+        const double outer = std::max({route.fromR, route.toR, h}) + spread;
         constexpr double reach = 200 / 2 + 10 + 6; // half the widest label, its size, the glow
         const QRectF a = shapes::arcBounds(c, inner, e, s), b = shapes::arcBounds(c, outer, e, s);
         const QRectF sector(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
                             QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
         if (!sector.adjusted(-reach, -reach, reach, reach).intersects(f.area)) return;
     }
-    const QPointF tip = polar(c, o, s);
     const QColor col = color(dep.type == DepType::fs ? _in.tokens.depFs : _in.tokens.depSs);
     constexpr double glowWidth = 5;
 
-    // Out to the routing circle, along it, then in to the successor's ring;
-    // or a stub when the successor starts where the predecessor ends.
     Route path;
-    QPointF direction;
-    double labelR, labelAngle;
-    if (std::abs(s - e) >= 0.5) {
-        if (!closesOnItself(c, h, e, s))
-            for (const auto &[u, v] : f.spans(h, e, s, glowWidth)) path.arcs.append({c, h, u, v});
-        path.runs = {{polar(c, rP, e), polar(c, h, e)}, {polar(c, h, s), tip}};
-        direction = tip - polar(c, h, s);
-        labelR = !far && std::abs(s - e) < 30 ? rS + w / 2 + dial::nearLabelGap : h;
-        labelAngle = (e + s) / 2;
-    } else {
-        const QPointF from = polar(c, o > rS ? o + dial::stubLength : o - dial::stubLength, s);
-        path.runs = {{from, tip}};
-        direction = tip - from;
-        labelR = (rP + rS) / 2;
-        labelAngle = s;
-    }
+    path.runs = QList<QLineF>(route.runs.cbegin(), route.runs.cend());
+    if (!route.stub && !closesOnItself(c, h, e, s))
+        for (const auto &[u, v] : f.spans(h, e, s, glowWidth)) path.arcs.append({c, h, u, v});
     // A path wholly off the device (a strip of the canvas, say) is not drawn.
     const QRectF near = f.around(glowWidth);
     const bool routeShows =
@@ -338,7 +315,7 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
             return near.intersects(QRectF(run.p1(), run.p2()).normalized().adjusted(-1, -1, 1, 1));
         });
     constexpr double badgeRadius = 7;
-    const QPointF badge = polar(c, labelR, labelAngle) - QPointF(dial::badgeShift, 0);
+    const QPointF badge = polar(c, route.labelR, route.labelAngle) - QPointF(dial::badgeShift, 0);
     const bool badgeShows = f.shows(badge, badgeRadius + 1);
     // Asked only for what shows: the lookup hashes a string, for every link in every strip.
     const bool critical = (routeShows || badgeShows) && _in.criticalEdge(dep.fromId, dep.toId);
@@ -348,9 +325,9 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
         pens.append({critical ? 1.2 : dep.type == DepType::fs ? 1.0 : 0.9, col});
         f.fill.strokeRoute(path, pens);
     }
-    _arrow(f, tip, direction, col);
-    _arcLabel(f, c, [&] { return depLabel(dep); }, col, labelR, labelAngle, 10,
-              std::clamp(2 * std::numbers::pi * labelR * 0.9, 40.0, 200.0));
+    _arrow(f, route.tip, route.direction, col);
+    _arcLabel(f, c, [&] { return depLabel(dep); }, col, route.labelR, route.labelAngle, 10,
+              std::clamp(2 * std::numbers::pi * route.labelR * 0.9, 40.0, 200.0));
     if (critical && badgeShows) {
         f.fill.fill(shapes::disc(badge, badgeRadius, f.fill.scale()), color(_in.tokens.critical));
         _text(f, QStringLiteral("★"), badge, color(_in.tokens.onCritical), 9, 700);
