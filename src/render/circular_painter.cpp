@@ -25,8 +25,6 @@ namespace {
 namespace dial {
 constexpr double discGap = 10;          // dial disc radius beyond tickR
 constexpr double minHub = 8;            // hub radius when wide rings eat the centre
-constexpr double phaseInset = 16;       // phase ring centre line inside tickR
-constexpr double phaseWidth = 16;
 constexpr double phaseMarkHalf = 13;    // zone boundary marks reach this far either side
 constexpr double majorTick = 20;        // every 30°
 constexpr double midTick = 13;          // every 10°
@@ -250,18 +248,18 @@ void CircularPainter::_dial(const Frame &f) const {
 }
 
 void CircularPainter::_phaseRing(const Frame &f) const {
-    const double R = f.layout.tickR() - dial::phaseInset;
+    const double R = f.layout.zoneRingR();
     bool trackDrawn = false;
     int i = 0;
     for (const PhaseZone &z : _in.project.phaseZones) {
         if (!(z.endAngle > z.startAngle)) continue;
         if (!trackDrawn) {
-            f.strokeCircle(R, color(_in.tokens.track), dial::phaseWidth);
+            f.strokeCircle(R, color(_in.tokens.track), circularGeom::zoneRingWidth);
             trackDrawn = true;
         }
         const QRgb zc = zoneColors[i++ % std::size(zoneColors)];
         for (const auto &[from, to] : splitArcs(z.startAngle, z.endAngle))
-            f.strokeArc(R, from, to, color(zc, 0.85), dial::phaseWidth);
+            f.strokeArc(R, from, to, color(zc, 0.85), circularGeom::zoneRingWidth);
         const double span = std::clamp(z.endAngle - z.startAngle, 0.0, 360.0);
         _arcLabel(f, f.c(), [&] { return z.name; }, color(_in.tokens.onBar), R, mod360((z.startAngle + z.endAngle) / 2), 11,
                   std::max(span / 360 * 2 * std::numbers::pi * R - 10, 22.0));
