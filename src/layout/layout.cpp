@@ -378,6 +378,14 @@ int CircularLayout::_hitZoneAt(QPointF p) const {
     return -1;
 }
 
+double gridStep(double snapAngle, double pixelsPerDegree) {
+    if (!(snapAngle > 0) || !(pixelsPerDegree > 0)) return 0;
+    constexpr double factors[] = {2, 2.5, 2};
+    double step = snapAngle;
+    for (int i = 0; step * pixelsPerDegree < gridMinGap; ++i) step *= factors[i % 3];
+    return step <= 360 ? step : 0;
+}
+
 // ---- Angle functions ----
 
 QPointF polar(QPointF center, double r, double angle) {

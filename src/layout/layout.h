@@ -256,6 +256,13 @@ private:
     double _ringWidth;
 };
 
+// The grid shown under a view: the snap angle, or the first of 2, 5, 10, 20,
+// 50, … times it whose lines lie gridMinGap screen pixels apart where a degree
+// is pixelsPerDegree long, so that it still falls on snapped angles. 0, no
+// grid, when not even one step fits in a cycle.
+constexpr double gridMinGap = 8;
+double gridStep(double snapAngle, double pixelsPerDegree);
+
 // Angles: degrees, 0° at twelve o'clock, growing clockwise on screen (y down).
 QPointF polar(QPointF center, double r, double angle);
 double angleOf(QPointF center, QPointF point); // in [0, 360)

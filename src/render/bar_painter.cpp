@@ -43,6 +43,10 @@ constexpr double labelInset = 10;        // bar label from the bar's edge, insid
 constexpr double labelFitPadding = 20;   // a bar holds its label when this much wider
 constexpr double labelOutsideRoom = 190; // room needed right of a bar for its label
 constexpr double wrapNoteGap = 18;
+constexpr double gridOpacity = 0.6;
+constexpr double readoutRise = 12;       // the move readout's centre above the bar's top
+constexpr double readoutPadding = 4;
+constexpr double readoutRadius = 4;
 
 // Connectors; their routes come from the layout.
 constexpr double chipHeight = 15;
@@ -122,6 +126,7 @@ void BarPainter::paint(const ShapeFill &fill, const BarLayout &layout, LinkEnds 
     if (view.showPhaseBands) _phaseBand(fill, layout);
     if (_in.dropLane && layout.laneIndexOf(*_in.dropLane) >= 0) _dropLaneHighlight(fill, layout);
     if (view.showRuler) _ruler(fill, layout);
+    if (_in.project.units.showGrid) _grid(fill, layout);
     _cycleBoundaries(fill, layout);
     _rows(fill, layout);
     if (view.showDeps) {
@@ -129,6 +134,7 @@ void BarPainter::paint(const ShapeFill &fill, const BarLayout &layout, LinkEnds 
         _deps(fill, layout, links);
     }
     if (_in.guideAngle) _guide(fill, layout);
+    if (!_in.movingId.isEmpty()) _moveReadout(fill, layout);
 }
 
 double BarPainter::_rowsBottom(const BarLayout &l) {
@@ -204,6 +210,23 @@ void BarPainter::_ruler(const ShapeFill &f, const BarLayout &l) const {
           color(t.accent), 10, TextAlign::right);
     _text(f, QStringLiteral("时间 / ") + unitSuffix(units.timeUnit), QPointF(axisTitleRight, timeLabelY),
           color(t.muted), 10, TextAlign::right);
+}
+
+void BarPainter::_grid(const ShapeFill &f, const BarLayout &l) const {
+    const double step = gridStep(_in.project.units.snapAngle, l.span() / 360 * _in.project.viewState.zoom);
+    if (!(step > 0)) return;
+    // Only the lines, and the stretch of them, that the device shows: a fine grid on a long chart is a lot of pixels.
+    const QRectF v = f.visible().adjusted(-1, -1, 1, 1);
+    const double top = std::max(barGeom::majorTickBottom, v.top()), bottom = std::min(_rowsBottom(l), v.bottom());
+    if (!(top < bottom)) return;
+    QList<QPolygonF> lines;
+    const int last = int(std::floor(360 / step + 1e-9));
+    for (int i = std::max(int(std::ceil(l.angleAt(v.left()) / step - 1e-9)), 0); i <= last; ++i) {
+        const double x = l.xFor(i * step);
+        if (x > v.right()) break;
+        lines.append(shapes::segment(QPointF(x, top), QPointF(x, bottom), 1));
+    }
+    f.fill(lines, color(_in.tokens.line, look::gridOpacity));
 }
 
 void BarPainter::_cycleBoundaries(const ShapeFill &f, const BarLayout &l) const {
@@ -314,6 +337,23 @@ void BarPainter::_guide(const ShapeFill &f, const BarLayout &l) const {
     _dashedLine(f, QPointF(x, guideTop), QPointF(x, _rowsBottom(l)), color(_in.tokens.accent), look::dashedWidth);
     _text(f, fixed(g, 1) + u'°', QPointF(x, guideLabelY), color(_in.tokens.accent), 11,
           TextAlign::center, 700);
+}
+
+void BarPainter::_moveReadout(const ShapeFill &f, const BarLayout &l) const {
+    const Action *a = _in.project.actionById(_in.movingId);
+    if (!a) return;
+    const QRectF r = l.rectFor(*a);
+    drawStartReadout(f, _in, a->startAngle, QPointF(r.left(), r.top() - look::readoutRise), TextAlign::left);
+}
+
+void drawStartReadout(const ShapeFill &f, const PaintInput &input, double start, QPointF anchor, TextAlign align) {
+    const QString text = startReadout(input.project, start);
+    const QSizeF size = textSize(f, text, 11, 700);
+    const double left = align == TextAlign::left ? anchor.x() : anchor.x() - size.width() / 2;
+    const QRectF paper(left - look::readoutPadding, anchor.y() - size.height() / 2,
+                       size.width() + 2 * look::readoutPadding, size.height());
+    f.fillRoundedRect(paper, look::readoutRadius, color(input.tokens.onColor, 0.92));
+    drawText(f, text, anchor, color(input.tokens.accent), 11, 700, align);
 }
 
 // ---- Dependency connectors ----

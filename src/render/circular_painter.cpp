@@ -3,6 +3,7 @@
 #include "layout/layout.h"
 #include "model/numbers.h"
 #include "model/units.h"
+#include "render/bar_painter.h"
 #include "render/link_ends.h"
 #include "render/paint_text.h"
 #include "render/shape_fill.h"
@@ -25,6 +26,12 @@ namespace {
 namespace dial {
 constexpr double discGap = 10;          // dial disc radius beyond tickR
 constexpr double minHub = 8;            // hub radius when wide rings eat the centre
+constexpr double dropPad = 6;           // the drop ring's band beyond the ring's edges
+constexpr double dropEdge = 1.4;        // and the width of its outlines
+constexpr double gridGap = 4;           // grid ticks start this far outside the outermost ring's edge …
+constexpr double gridTick = 6;          // … and are this long, clear of the zone ring
+constexpr double gridOpacity = 0.8;
+constexpr double readoutGap = 16;       // the move readout's centre outside the ring's edge
 constexpr double phaseMarkHalf = 13;    // zone boundary marks reach this far either side
 constexpr double majorTick = 20;        // every 30°
 constexpr double midTick = 13;          // every 10°
@@ -207,7 +214,9 @@ void CircularPainter::paint(const ShapeFill &fill, const CircularLayout &layout,
     const ViewState &view = _in.project.viewState;
 
     _dial(f);
+    if (_in.dropLane && layout.laneIndexOf(*_in.dropLane) >= 0) _dropRing(f);
     if (view.showPhaseBands) _phaseRing(f);
+    if (_in.project.units.showGrid) _grid(f);
     if (view.showLayerLabels) _ringLabels(f);
     if (view.showDeps) {
         // First match in list order, as every id lookup of the document.
@@ -223,6 +232,7 @@ void CircularPainter::paint(const ShapeFill &fill, const CircularLayout &layout,
     int number = 0;
     for (const Action &a : _in.project.actions) _actionArcs(f, a, ++number);
     if (_in.guideAngle) _guide(f, *_in.guideAngle);
+    if (!_in.movingId.isEmpty()) _moveReadout(f);
     _startMarker(f);
     _directionArrow(f);
     if (view.showRuler) _tickRing(f);
@@ -245,6 +255,30 @@ void CircularPainter::_dial(const Frame &f) const {
         }
     rings.append({0, std::max(circularGeom::innerRadius - w / 2, dial::minHub), color(t.dialBg)});
     f.fill.fillRings(f.c(), rings);
+}
+
+void CircularPainter::_dropRing(const Frame &f) const {
+    const double R = f.layout.radiusFor(*_in.dropLane);
+    const double inner = R - f.layout.ringWidth() / 2 - dial::dropPad, outer = R + f.layout.ringWidth() / 2 + dial::dropPad;
+    const QRgb c = _in.dropAllowed ? _in.tokens.accent : _in.tokens.danger;
+    constexpr double e = dial::dropEdge / 2;
+    f.fill.fillRings(f.c(), {{inner, outer, color(c, 0.12)},
+                             {inner - e, inner + e, color(c, 0.8)},
+                             {outer - e, outer + e, color(c, 0.8)}});
+}
+
+void CircularPainter::_grid(const Frame &f) const {
+    const double r0 = f.layout.rMax() + f.layout.ringWidth() / 2 + dial::gridGap, r1 = r0 + dial::gridTick;
+    const double step = gridStep(_in.project.units.snapAngle, r1 * degToRad * _in.project.viewState.zoom);
+    if (!(step > 0)) return;
+    QList<QPolygonF> ticks;
+    // 360° is 0° again on the dial.
+    for (int i = 0; i * step < 360 - 1e-9; ++i) {
+        const double a = i * step;
+        const QPointF outer = polar(f.c(), r1, a);
+        if (f.shows(outer, dial::gridTick + 1)) ticks.append(shapes::segment(polar(f.c(), r0, a), outer, 1));
+    }
+    f.fill.fill(ticks, color(_in.tokens.line, dial::gridOpacity));
 }
 
 void CircularPainter::_phaseRing(const Frame &f) const {
@@ -367,6 +401,13 @@ void CircularPainter::_guide(const Frame &f, double g) const {
     const double tickR = f.layout.tickR();
     _dashed(f, polar(f.c(), dial::guideInner, g), polar(f.c(), tickR + dial::guideOverrun, g), accent, dial::guideDash);
     _text(f, fixed(g, 1) + u'°', polar(f.c(), tickR + dial::guideLabelGap, g), accent, 11, 700);
+}
+
+void CircularPainter::_moveReadout(const Frame &f) const {
+    const Action *a = _in.project.actionById(_in.movingId);
+    if (!a) return;
+    const double r = f.layout.radiusFor(a->layer) + f.layout.ringWidth() / 2 + dial::readoutGap;
+    drawStartReadout(f.fill, _in, a->startAngle, polar(f.c(), r, a->startAngle), TextAlign::center);
 }
 
 void CircularPainter::_startMarker(const Frame &f) const {

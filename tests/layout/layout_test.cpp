@@ -406,6 +406,17 @@ TEST(LayoutAngles, ArcPathRunsClockwiseForIncreasingAngles) {
     }
 }
 
+TEST(LayoutGrid, StepsUpFromTheSnapAngleUntilLinesAreEightPixelsApart) {
+    struct Case { double snap, pixelsPerDegree, step; };
+    const Case cases[] = {
+        {1, 8, 1},  {1, 4, 2},      {1, 1.6, 5},   {1, 0.8, 10}, {0.5, 4, 2.5}, {5, 0.1, 100},
+        {15, 1, 15}, {1, 0.01, 0},  // 800° would not fit in a cycle
+        {0, 4, 0},   {-1, 4, 0},    {std::numeric_limits<double>::quiet_NaN(), 4, 0}, {1, 0, 0},
+        {1, std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case &c : cases) EXPECT_DOUBLE_EQ(gridStep(c.snap, c.pixelsPerDegree), c.step) << c.snap << " " << c.pixelsPerDegree;
+}
+
 TEST(LayoutAngles, RangesOverlapOnTheCircle) {
     struct Case { double a0, a1, b0, b1; bool overlap; };
     const Case cases[] = {
