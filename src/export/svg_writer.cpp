@@ -222,20 +222,15 @@ void SvgWriter::_circularView() {
             const Action *p = byId.value(d.fromId);
             const Action *s = byId.value(d.toId);
             if (!p || !s) continue;
-            const double rP = layout.radiusFor(p->layer), rS = layout.radiusFor(s->layer);
-            const double e = std::min(p->startAngle + p->durationAngle, 360.0);
-            const double f = s->startAngle;
-            // Links that would cross a ring in between go round outside all rings.
-            const bool far = std::abs(double(p->layer) - double(s->layer)) > 1;
-            const double o = far ? layout.rMax() + circularGeom::routeGap : (rP + rS) / 2;
-            const double tipOffset = th / 2 + circularGeom::tipGap;
-            const double t = o >= rS ? rS + tipOffset : rS - tipOffset;
-            const QString radius = plainNumber(o);
-            // Round from e to f the way the canvas goes: clockwise when f lies ahead.
+            const CircularRoute r = layout.linkRoute(*p, *s);
+            const double e = r.fromAngle, f = r.toAngle;
+            const QString radius = plainNumber(r.routeR);
+            // Round from e to f the way the canvas goes, clockwise when f lies ahead; the
+            // export goes round also where the canvas draws a stub.
             _depPath(d,
-                     u"M "_s + point2(polar(c, rP, e)) + u" L "_s + point2(polar(c, o, e)) + u" A "_s + radius + u' '
-                         + radius + u" 0 "_s + (std::abs(f - e) > 180 ? u'1' : u'0') + u' ' + (e <= f ? u'1' : u'0')
-                         + u' ' + point2(polar(c, o, f)) + u" L "_s + point2(polar(c, t, f)),
+                     u"M "_s + point2(polar(c, r.fromR, e)) + u" L "_s + point2(polar(c, r.routeR, e)) + u" A "_s
+                         + radius + u' ' + radius + u" 0 "_s + (std::abs(f - e) > 180 ? u'1' : u'0') + u' '
+                         + (e <= f ? u'1' : u'0') + u' ' + point2(polar(c, r.routeR, f)) + u" L "_s + point2(r.tip),
                      u"7 5");
         }
     }

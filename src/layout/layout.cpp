@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <vector>
@@ -106,10 +107,14 @@ BarLayout::BarLayout(const Project &project, QSizeF size)
         ? maxPitch
         : std::clamp((size.height() - rowTop - reservedBelow) / double(_lanes.size()), minPitch, maxPitch);
     _placed.resize(_source.size());
+    _laneExtent.assign(size_t(_lanes.size()), {std::numeric_limits<double>::infinity(), 0.0});
     for (int lane = 0; lane < _lanes.size(); ++lane)
         for (qsizetype i = _laneStart[lane]; i < _laneStart[lane + 1]; ++i) {
             const QRectF r = rectFor(_ordered[i]);
             _placed[size_t(_source[size_t(i)])] = {r.left(), r.width(), lane};
+            auto &[left, right] = _laneExtent[size_t(lane)];
+            left = std::min(left, r.left());
+            right = std::max(right, r.right());
         }
 }
 
@@ -167,6 +172,69 @@ const Action *BarLayout::hitTest(QPointF p) const {
             return &_ordered[i];
     }
     return nullptr;
+}
+
+QPointF BarRoute::chipAt(double chipWidth) const {
+    const double x = std::abs(chipTo - chipFrom) >= chipWidth + chipRoom
+        ? (chipFrom + chipTo) / 2
+        : chipTo + chipWidth / 2 + barGeom::chipBesideTip;
+    return {x, chipY};
+}
+
+BarRoute BarLayout::linkRoute(qsizetype from, qsizetype to, int fromLane, int toLane, DepType type,
+                              int stagger) const {
+    using namespace barGeom;
+    const QRectF pr = rectAt(from), sr = rectAt(to);
+    const double pL = pr.left(), pR = pr.right(), pY = pr.top() + barHeight / 2;
+    const double sL = sr.left(), sR = sr.right(), sY = sr.top() + barHeight / 2;
+    const bool ss = type != DepType::fs;
+    const double B = sY > pY ? 1 : -1;
+    BarRoute route;
+    if (std::abs(sY - pY) < 1) {
+        const double edge = ss ? pL : pR;
+        double x0 = ss ? edge - endGap : edge + endGap;
+        double x1 = sL - endGap;
+        if (x1 < x0) {
+            // A successor that starts where the link leaves (bars that touch) still
+            // gets the arrow at its start; only one that starts earlier gets it at its end.
+            if (sL >= edge) x0 = edge, x1 = sL;
+            else x1 = sR + endGap;
+        }
+        route.line = {{x0, pY}, {x1, pY}};
+        route.tip = QPointF(x1, pY);
+        route.direction = QPointF(x1 >= x0 ? 1 : -1, 0);
+        route.chipY = pY - chipLift;
+        route.chipFrom = x0, route.chipTo = x1, route.chipRoom = chipFitSameRow;
+        return route;
+    }
+    const double tipX = sL + tipInset, tipY = sY - tipOff * B;
+    route.tip = QPointF(tipX, tipY);
+    route.direction = QPointF(0, B);
+    if (std::abs(toLane - fromLane) <= 1) {
+        const double startX = ss ? pL + startInset : pR - startInset;
+        const double midY = (pY + sY) / 2;
+        route.line = {{startX, pY + startOff * B}, {startX, midY}, {tipX, midY}, route.tip};
+        route.chipY = midY;
+        route.chipFrom = startX, route.chipTo = tipX, route.chipRoom = chipFitNeighbour;
+        return route;
+    }
+    const double x0 = ss ? pL : pR;
+    const double startX = ss ? x0 + startInset : x0 - startInset;
+    double maxRight = 0, minLeft = std::numeric_limits<double>::infinity();
+    const int laneCount = int(_lanes.size());
+    for (int i = std::max(std::min(fromLane, toLane) + 1, 0); i < std::min(std::max(fromLane, toLane), laneCount); ++i) {
+        minLeft = std::min(minLeft, _laneExtent[size_t(i)].first);
+        maxRight = std::max(maxRight, _laneExtent[size_t(i)].second);
+    }
+    const double shift = (stagger % staggerCount) * staggerStep;
+    double X = std::max({x0, tipX, maxRight}) + detourGap + shift;
+    if (X > plotRight() - detourEdgeRoom) X = std::min({x0, tipX, minLeft}) - detourGap - shift;
+    const double outY = pY + detourOut * B, inY = sY - detourIn * B;
+    route.line = {{startX, pY + startOff * B}, {startX, outY}, {X, outY}, {X, inY}, {tipX, inY}, route.tip};
+    route.chipY = inY - chipAboveDetour;
+    // Along the detour's way back, the chip always goes midway.
+    route.chipFrom = X, route.chipTo = tipX, route.chipRoom = -std::numeric_limits<double>::infinity();
+    return route;
 }
 
 namespace {
@@ -268,6 +336,36 @@ const Action *CircularLayout::hitTest(QPointF p) const {
     return best;
 }
 
+CircularRoute CircularLayout::linkRoute(const Action &predecessor, const Action &successor) const {
+    using namespace circularGeom;
+    CircularRoute route;
+    const double rP = radiusFor(predecessor.layer), rS = radiusFor(successor.layer);
+    const double e = std::min(predecessor.startAngle + predecessor.durationAngle, 360.0);
+    const double s = successor.startAngle;
+    // Links that would cross a ring in between go round outside all rings.
+    const bool far = std::abs(double(predecessor.layer) - double(successor.layer)) > 1;
+    const double h = far ? rMax() + routeGap : (rP + rS) / 2;
+    // The tip stops outside the successor's ring on the side the route comes from.
+    const double o = h >= rS ? rS + _ringWidth / 2 + tipGap : rS - _ringWidth / 2 - tipGap;
+    route.fromAngle = e, route.toAngle = s;
+    route.fromR = rP, route.toR = rS, route.routeR = h, route.tipR = o;
+    route.tip = polar(_center, o, s);
+    route.stub = !(std::abs(s - e) >= touchingSpan); // angles that are not numbers too
+    if (!route.stub) {
+        route.runs = {{polar(_center, rP, e), polar(_center, h, e)}, {polar(_center, h, s), route.tip}};
+        route.direction = route.tip - polar(_center, h, s);
+        route.labelR = !far && std::abs(s - e) < nearLabelSpan ? rS + _ringWidth / 2 + nearLabelGap : h;
+        route.labelAngle = (e + s) / 2;
+    } else {
+        const QPointF start = polar(_center, o > rS ? o + stubLength : o - stubLength, s);
+        route.runs = {{start, route.tip}};
+        route.direction = route.tip - start;
+        route.labelR = (rP + rS) / 2;
+        route.labelAngle = s;
+    }
+    return route;
+}
+
 int CircularLayout::_hitZoneAt(QPointF p) const {
     using namespace circularGeom;
     const QPointF d = p - _center;
@@ -278,6 +376,14 @@ int CircularLayout::_hitZoneAt(QPointF p) const {
     for (int i = int(zones.size()) - 1; i >= 0; --i)
         if (zones[i].endAngle > zones[i].startAngle && zoneOver(zones[i], a, 0.001)) return i;
     return -1;
+}
+
+double gridStep(double snapAngle, double pixelsPerDegree) {
+    if (!(snapAngle > 0) || !(pixelsPerDegree > 0)) return 0;
+    constexpr double factors[] = {2, 2.5, 2};
+    double step = snapAngle;
+    for (int i = 0; step * pixelsPerDegree < gridMinGap; ++i) step *= factors[i % 3];
+    return step <= 360 ? step : 0;
 }
 
 // ---- Angle functions ----

@@ -2,11 +2,13 @@
 
 #include "model/models.h"
 
+#include <QLineF>
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QVarLengthArray>
 
 #include <optional>
 #include <utility>
@@ -55,6 +57,24 @@ constexpr double headerLeft = 60;       // lane header texts
 constexpr double headerWidth = 142;
 constexpr double axisTitleRight = 198;  // ruler axis titles end here
 constexpr double durationMarkInset = 4; // duration marks end this far left of plotRight
+
+// Link routes between bars.
+constexpr double endGap = 2;            // same-row links start and end this far off the bars
+constexpr double tipInset = 14;         // arrow tips sit this far right of the successor's left edge …
+constexpr double tipOff = 14;           // … and this far from its centre line, outside the bar
+constexpr double startInset = 9;        // links leave just inside the predecessor's edge …
+constexpr double startOff = 13;         // … from just outside the bar
+constexpr double detourOut = 25;        // detours turn this far from the predecessor's centre …
+constexpr double detourIn = 17;         // … and come back this far from the successor's
+constexpr double detourGap = 28;        // beyond the furthest bar in between
+constexpr double staggerStep = 16;      // successive detours keep this far apart …
+constexpr int staggerCount = 3;         // … in turns of this many
+constexpr double detourEdgeRoom = 16;   // detours closer to the plot end go left instead
+constexpr double chipLift = 20;         // same-row chips sit this far above the bar centres
+constexpr double chipBesideTip = 6;     // a chip that does not fit between the ends goes beside the tip
+constexpr double chipFitSameRow = 8;    // room beyond the chip width needed between the ends
+constexpr double chipFitNeighbour = 10;
+constexpr double chipAboveDetour = 12;
 } // namespace barGeom
 
 // Fixed geometry of the circular view in logical units.
@@ -77,6 +97,10 @@ constexpr double hitSlackDeg = 0.5;     // angular slack at both ends of an arc
 constexpr double zoneRingInset = 16;    // the phase-zone ring's centre line inside tickR …
 constexpr double zoneRingWidth = 16;    // … and its stroke width
 constexpr double zoneRingSlack = 3;     // radial pointer slack beyond half the zone ring's width
+constexpr double stubLength = 28;       // a link between touching actions is a radial stub this long
+constexpr double nearLabelGap = 10;     // a short hop's label sits this far outside the successor's ring
+constexpr double nearLabelSpan = 30;    // hops shorter than this (degrees) are short
+constexpr double touchingSpan = 0.5;    // a successor starting this close to the predecessor's end touches it
 } // namespace circularGeom
 
 // Drawing order of the bar view: by layer, then start angle (-0.0 before 0.0,
@@ -94,6 +118,33 @@ struct ZoneEdge {
 // A lane's title in the bar view's header: "id name" of its actions in
 // drawing order, joined by " ／ ".
 QString laneTitle(const QList<Action> &laneActions);
+
+// A link's route in the bar view: the line from the predecessor to the arrow's
+// tip, the way the arrow points there, and the run its chip goes along.
+struct BarRoute {
+    QVarLengthArray<QPointF, 6> line;
+    QPointF tip, direction;
+    double chipY = 0;
+    double chipFrom = 0, chipTo = 0, chipRoom = 0;
+    // The chip's centre: midway along the run when it fits with chipRoom to
+    // spare, else beside the tip.
+    QPointF chipAt(double chipWidth) const;
+};
+
+// A link's route in the circular view: out from the predecessor's end along a
+// radius, round the routing circle, and in to the successor's start; or, when
+// the successor starts where the predecessor ends, a radial stub into the tip.
+struct CircularRoute {
+    double fromAngle = 0, toAngle = 0; // the predecessor's end (at most 360°), the successor's start
+    double fromR = 0, toR = 0;         // the two rings
+    double routeR = 0;                 // the routing circle
+    double tipR = 0;
+    bool stub = false;
+    QPointF tip, direction;
+    // The straight runs: out and in, or the stub alone; the arc lies between out and in.
+    QVarLengthArray<QLineF, 2> runs;
+    double labelR = 0, labelAngle = 0;
+};
 
 // A lane is a distinct layer value; lanes are ascending and numbered from 0.
 // Layouts are immutable values built per paint and per pointer event.
@@ -130,6 +181,11 @@ public:
         const Placed &p = _placed[size_t(source)];
         return {p.left, yFor(p.lane), p.width, barGeom::barHeight};
     }
+    // The route of a link from the bar at place `from` in the project's list
+    // to the one at `to`. It detours around the lanes strictly between
+    // fromLane and toLane (indices) when they are not neighbours, the detour
+    // staggered by the number of links routed before it.
+    BarRoute linkRoute(qsizetype from, qsizetype to, int fromLane, int toLane, DepType type, int stagger) const;
     // The topmost bar under p, pointing into ordered(); null when none.
     const Action *hitTest(QPointF p) const;
     // The zone boundary within zoneEdgeGrab of p in the zone band, the nearest
@@ -155,6 +211,7 @@ private:
         int lane;
     };
     std::vector<Placed> _placed; // by place in the project's list
+    std::vector<std::pair<double, double>> _laneExtent; // left and right of each lane's bars, for detours
     QList<int> _lanes;
     QList<qsizetype> _laneStart; // where each lane begins in _ordered, plus the end
     double _pitch;
@@ -180,6 +237,8 @@ public:
     // last in document order (the one drawn on top) on a tie; points into
     // project().actions.
     const Action *hitTest(QPointF p) const;
+    // The route of a link from predecessor to successor.
+    CircularRoute linkRoute(const Action &predecessor, const Action &successor) const;
     double zoneRingR() const { return tickR() - circularGeom::zoneRingInset; }
     // The zone drawn on top (the last in the list) of the non-empty ones on
     // the zone ring at p's angle; -1 when none or p is off the ring.
@@ -196,6 +255,13 @@ private:
     double _pitch;
     double _ringWidth;
 };
+
+// The grid shown under a view: the snap angle, or the first of 2, 5, 10, 20,
+// 50, … times it whose lines lie gridMinGap screen pixels apart where a degree
+// is pixelsPerDegree long, so that it still falls on snapped angles. 0, no
+// grid, when not even one step fits in a cycle.
+constexpr double gridMinGap = 8;
+double gridStep(double snapAngle, double pixelsPerDegree);
 
 // Angles: degrees, 0° at twelve o'clock, growing clockwise on screen (y down).
 QPointF polar(QPointF center, double r, double angle);

@@ -8,14 +8,11 @@
 
 #include <QHash>
 #include <QPainter>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <tuple>
-#include <vector>
 
 namespace tamsel {
 
@@ -46,8 +43,12 @@ constexpr double labelInset = 10;        // bar label from the bar's edge, insid
 constexpr double labelFitPadding = 20;   // a bar holds its label when this much wider
 constexpr double labelOutsideRoom = 190; // room needed right of a bar for its label
 constexpr double wrapNoteGap = 18;
+constexpr double gridOpacity = 0.6;
+constexpr double readoutRise = 12;       // the move readout's centre above the bar's top
+constexpr double readoutPadding = 4;
+constexpr double readoutRadius = 4;
 
-// Connectors.
+// Connectors; their routes come from the layout.
 constexpr double chipHeight = 15;
 constexpr double chipRadius = 5;
 constexpr double chipPadding = 14;
@@ -56,36 +57,11 @@ constexpr double chipTextInset = 7;
 constexpr double chipStarTextInset = 16;
 constexpr double chipStarInset = 8;
 constexpr double chipStarRadius = 6;
-constexpr double chipLift = 20;          // same-row chips sit this far above the bar centres
-constexpr double chipBesideTip = 6;      // a chip that does not fit between the ends goes beside the tip
-constexpr double chipFitSameRow = 8;     // room beyond the chip width needed between the ends
-constexpr double chipFitNeighbour = 10;
-constexpr double chipAboveDetour = 12;
-constexpr double endGap = 2;             // same-row connectors start and end this far off the bars
-constexpr double tipInset = 14;          // arrow tips sit this far right of the successor's left edge …
-constexpr double tipOff = 14;            // … and this far from its centre line, outside the bar
-constexpr double startInset = 9;         // connectors leave just inside the predecessor's edge …
-constexpr double startOff = 13;          // … from just outside the bar
-constexpr double detourOut = 25;         // detours turn this far from the predecessor's centre …
-constexpr double detourIn = 17;          // … and come back this far from the successor's
-constexpr double detourGap = 28;         // beyond the furthest bar in between
-constexpr double staggerStep = 16;
-constexpr int staggerCount = 3;
-constexpr double detourEdgeRoom = 16;    // detours closer to the plot end go left instead
 constexpr double arrowLength = 6.5;
 constexpr double arrowHalfWidth = 3.25;
 constexpr double glowWidth = 5;
 
 } // namespace look
-
-// Where a connector's chip goes along the run from `from` to `to`: midway
-// when it fits with `room` to spare, else beside the tip at `to`.
-struct ChipRun {
-    double from = 0, to = 0, room = 0;
-    double x(double chipWidth) const {
-        return std::abs(to - from) >= chipWidth + room ? (from + to) / 2 : to + chipWidth / 2 + look::chipBesideTip;
-    }
-};
 
 // A bar with its shadow and outlines, drawn and recorded as one shape.
 struct BarShape {
@@ -150,6 +126,7 @@ void BarPainter::paint(const ShapeFill &fill, const BarLayout &layout, LinkEnds 
     if (view.showPhaseBands) _phaseBand(fill, layout);
     if (_in.dropLane && layout.laneIndexOf(*_in.dropLane) >= 0) _dropLaneHighlight(fill, layout);
     if (view.showRuler) _ruler(fill, layout);
+    if (_in.project.units.showGrid) _grid(fill, layout);
     _cycleBoundaries(fill, layout);
     _rows(fill, layout);
     if (view.showDeps) {
@@ -157,6 +134,7 @@ void BarPainter::paint(const ShapeFill &fill, const BarLayout &layout, LinkEnds 
         _deps(fill, layout, links);
     }
     if (_in.guideAngle) _guide(fill, layout);
+    if (!_in.movingId.isEmpty()) _moveReadout(fill, layout);
 }
 
 double BarPainter::_rowsBottom(const BarLayout &l) {
@@ -232,6 +210,23 @@ void BarPainter::_ruler(const ShapeFill &f, const BarLayout &l) const {
           color(t.accent), 10, TextAlign::right);
     _text(f, QStringLiteral("时间 / ") + unitSuffix(units.timeUnit), QPointF(axisTitleRight, timeLabelY),
           color(t.muted), 10, TextAlign::right);
+}
+
+void BarPainter::_grid(const ShapeFill &f, const BarLayout &l) const {
+    const double step = gridStep(_in.project.units.snapAngle, l.span() / 360 * _in.project.viewState.zoom);
+    if (!(step > 0)) return;
+    // Only the lines, and the stretch of them, that the device shows: a fine grid on a long chart is a lot of pixels.
+    const QRectF v = f.visible().adjusted(-1, -1, 1, 1);
+    const double top = std::max(barGeom::majorTickBottom, v.top()), bottom = std::min(_rowsBottom(l), v.bottom());
+    if (!(top < bottom)) return;
+    QList<QPolygonF> lines;
+    const int last = int(std::floor(360 / step + 1e-9));
+    for (int i = std::max(int(std::ceil(l.angleAt(v.left()) / step - 1e-9)), 0); i <= last; ++i) {
+        const double x = l.xFor(i * step);
+        if (x > v.right()) break;
+        lines.append(shapes::segment(QPointF(x, top), QPointF(x, bottom), 1));
+    }
+    f.fill(lines, color(_in.tokens.line, look::gridOpacity));
 }
 
 void BarPainter::_cycleBoundaries(const ShapeFill &f, const BarLayout &l) const {
@@ -344,23 +339,27 @@ void BarPainter::_guide(const ShapeFill &f, const BarLayout &l) const {
           TextAlign::center, 700);
 }
 
+void BarPainter::_moveReadout(const ShapeFill &f, const BarLayout &l) const {
+    const Action *a = _in.project.actionById(_in.movingId);
+    if (!a) return;
+    const QRectF r = l.rectFor(*a);
+    drawStartReadout(f, _in, a->startAngle, QPointF(r.left(), r.top() - look::readoutRise), TextAlign::left);
+}
+
+void drawStartReadout(const ShapeFill &f, const PaintInput &input, double start, QPointF anchor, TextAlign align) {
+    const QString text = startReadout(input.project, start);
+    const QSizeF size = textSize(f, text, 11, 700);
+    const double left = align == TextAlign::left ? anchor.x() : anchor.x() - size.width() / 2;
+    const QRectF paper(left - look::readoutPadding, anchor.y() - size.height() / 2,
+                       size.width() + 2 * look::readoutPadding, size.height());
+    f.fillRoundedRect(paper, look::readoutRadius, color(input.tokens.onColor, 0.92));
+    drawText(f, text, anchor, color(input.tokens.accent), 11, 700, align);
+}
+
 // ---- Dependency connectors ----
 
 void BarPainter::_deps(const ShapeFill &f, const BarLayout &l, const LinkEnds &ends) const {
     const Tokens &t = _in.tokens;
-    const int laneCount = int(l.lanes().size());
-
-    // A link leaves the first action with its predecessor's id; each end is
-    // in the lane of the last action with its id.
-    // The horizontal extent of each lane's bars, for detours around the lanes in between.
-    std::vector<double> laneRight(size_t(laneCount), 0.0);
-    std::vector<double> laneLeft(size_t(laneCount), std::numeric_limits<double>::infinity());
-    for (const Action &a : l.ordered()) {
-        const size_t i = size_t(l.laneIndexOf(a.layer));
-        const QRectF r = l.rectFor(a);
-        laneRight[i] = std::max(laneRight[i], r.right());
-        laneLeft[i] = std::min(laneLeft[i], r.left());
-    }
 
     // Chip labels and their widths by kind and offset: a chart has few
     // distinct labels, and measuring one is shaping it.
@@ -377,94 +376,40 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l, const LinkEnds &e
     };
     const QRectF visible = f.visible();
     int k = 0;
+    // A link leaves the first action with its predecessor's id; each end is
+    // in the lane of the last action with its id.
     for (qsizetype j = 0; j < l.ordered().size(); ++j) {
         const Action &succ = l.ordered()[j];
         if (succ.deps.isEmpty()) continue;
         const qsizetype source = l.sourceOf(j);
-        const QRectF sr = l.rectFor(succ);
-        const double sL = sr.left(), sR = sr.right(), sY = sr.top() + barGeom::barHeight / 2;
         const int eS = l.laneIndexAt(ends.of(source).last);
         for (qsizetype n = 0; n < succ.deps.size(); ++n) {
             const Dependency &d = succ.deps[n];
             const LinkEnds::Ends from = ends.from(source, n);
             if (from.first < 0) continue;
-            const QRectF pr = l.rectAt(from.first);
-            const double pL = pr.left(), pR = pr.right(), pY = pr.top() + barGeom::barHeight / 2;
-            const int eP = l.laneIndexAt(from.last);
-            const bool ss = d.type != DepType::fs;
-            const double B = sY > pY ? 1 : -1;
-
-            // The route, and where the chip goes once its width is known.
-            QVarLengthArray<QPointF, 6> path;
-            QPointF tip, dir;
-            double chipY = 0;
-            ChipRun chipRun;
-            if (std::abs(sY - pY) < 1) {
-                const double edge = ss ? pL : pR;
-                double x0 = ss ? edge - look::endGap : edge + look::endGap;
-                double x1 = sL - look::endGap;
-                if (x1 < x0) {
-                    // A successor that starts where the link leaves (bars that touch) still
-                    // gets the arrow at its start; only one that starts earlier gets it at its end.
-                    if (sL >= edge) x0 = edge, x1 = sL;
-                    else x1 = sR + look::endGap;
-                }
-                path = {{x0, pY}, {x1, pY}};
-                tip = QPointF(x1, pY);
-                dir = QPointF(x1 >= x0 ? 1 : -1, 0);
-                chipY = pY - look::chipLift;
-                chipRun = {x0, x1, look::chipFitSameRow};
-            } else {
-                const double tipX = sL + look::tipInset, tipY = sY - look::tipOff * B;
-                tip = QPointF(tipX, tipY);
-                dir = QPointF(0, B);
-                if (std::abs(eS - eP) <= 1) {
-                    const double startX = ss ? pL + look::startInset : pR - look::startInset;
-                    const double midY = (pY + sY) / 2;
-                    path = {{startX, pY + look::startOff * B}, {startX, midY}, {tipX, midY}, tip};
-                    chipY = midY;
-                    chipRun = {startX, tipX, look::chipFitNeighbour};
-                } else {
-                    const double x0 = ss ? pL : pR;
-                    const double startX = ss ? x0 + look::startInset : x0 - look::startInset;
-                    double maxRight = 0, minLeft = std::numeric_limits<double>::infinity();
-                    for (int i = std::max(std::min(eP, eS) + 1, 0); i < std::min(std::max(eP, eS), laneCount); ++i) {
-                        maxRight = std::max(maxRight, laneRight[size_t(i)]);
-                        minLeft = std::min(minLeft, laneLeft[size_t(i)]);
-                    }
-                    const double stagger = (k % look::staggerCount) * look::staggerStep;
-                    double X = std::max({x0, tipX, maxRight}) + look::detourGap + stagger;
-                    if (X > l.plotRight() - look::detourEdgeRoom)
-                        X = std::min({x0, tipX, minLeft}) - look::detourGap - stagger;
-                    const double outY = pY + look::detourOut * B, inY = sY - look::detourIn * B;
-                    path = {{startX, pY + look::startOff * B}, {startX, outY}, {X, outY}, {X, inY}, {tipX, inY}, tip};
-                    chipY = inY - look::chipAboveDetour;
-                    chipRun = {X, tipX, -std::numeric_limits<double>::infinity()};
-                }
-            }
-
+            const BarRoute route = l.linkRoute(from.first, source, l.laneIndexAt(from.last), eS, d.type, k);
             ++k;
             // Off-screen connectors still count for the stagger, but nothing of them is built.
             // Rows above or below the visible area rule most out before the chip is measured.
-            const auto [top, bottom] = std::minmax_element(path.cbegin(), path.cend(), [](QPointF a, QPointF b) {
-                return a.y() < b.y();
-            });
-            const double reachTop = std::min(top->y(), chipY - look::chipHeight / 2) - look::glowWidth;
-            const double reachBottom = std::max(bottom->y(), chipY + look::chipHeight / 2) + look::glowWidth;
+            const auto [top, bottom] = std::minmax_element(route.line.cbegin(), route.line.cend(),
+                                                           [](QPointF a, QPointF b) { return a.y() < b.y(); });
+            const double reachTop = std::min(top->y(), route.chipY - look::chipHeight / 2) - look::glowWidth;
+            const double reachBottom = std::max(bottom->y(), route.chipY + look::chipHeight / 2) + look::glowWidth;
             if (reachBottom < visible.top() || reachTop > visible.bottom()) continue;
-            const QList<QPointF> line(path.cbegin(), path.cend());
+            const QList<QPointF> line(route.line.cbegin(), route.line.cend());
             QRectF bounds = QPolygonF(line).boundingRect();
+            const bool ss = d.type != DepType::fs;
             const bool critical = _in.criticalEdge(d.fromId, d.toId);
             const Label &label = labelFor(ss, d.offsetAngle);
             const double cw = label.width + look::chipPadding + (critical ? look::chipStarRoom : 0);
-            const QPointF chip(chipRun.x(cw), chipY);
+            const QPointF chip = route.chipAt(cw);
             const QRgb rgb = ss ? t.depSs : t.depFs;
             bounds |= QRectF(chip.x() - cw / 2, chip.y() - look::chipHeight / 2, cw, look::chipHeight);
             if (!f.isVisible(bounds.adjusted(-look::glowWidth, -look::glowWidth, look::glowWidth, look::glowWidth)))
                 continue;
             if (critical) f.strokePolyline(line, look::glowWidth, color(rgb, 0.18));
             f.strokePolyline(line, critical ? 1.1 : 0.85, color(rgb, 0.95));
-            _arrow(f, tip, dir, color(rgb));
+            _arrow(f, route.tip, route.direction, color(rgb));
             _chip(f, chip, label.text, cw, color(rgb), critical);
         }
     }

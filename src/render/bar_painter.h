@@ -24,6 +24,10 @@ struct LaneHeader {
 };
 LaneHeader laneHeader(const Project &project, const QList<Action> &actions);
 
+// The readout of a moved action's start, on a paper of its own so that the
+// lines it crosses do not garble it; both views show it beside the action.
+void drawStartReadout(const ShapeFill &fill, const PaintInput &input, double start, QPointF anchor, TextAlign align);
+
 // The bar view: phase-zone band, rulers, cycle boundaries, one row per lane
 // with its header and bars, dependency connectors and the drag guide, all in
 // logical units with every position read from a BarLayout.
@@ -46,11 +50,14 @@ private:
     void _phaseBand(const ShapeFill &f, const BarLayout &l) const;
     void _dropLaneHighlight(const ShapeFill &f, const BarLayout &l) const;
     void _ruler(const ShapeFill &f, const BarLayout &l) const;
+    void _grid(const ShapeFill &f, const BarLayout &l) const;
     void _cycleBoundaries(const ShapeFill &f, const BarLayout &l) const;
     void _rows(const ShapeFill &f, const BarLayout &l) const;
     void _laneHeader(const ShapeFill &f, int index, const QList<Action> &actions, double y) const;
     void _bar(const ShapeFill &f, const BarLayout &l, const Action &a) const;
     void _guide(const ShapeFill &f, const BarLayout &l) const;
+    // Where the action being moved starts, above its bar.
+    void _moveReadout(const ShapeFill &f, const BarLayout &l) const;
 
     // Dependency connectors, drawn over the rows.
     void _deps(const ShapeFill &f, const BarLayout &l, const LinkEnds &ends) const;

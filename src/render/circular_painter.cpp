@@ -3,6 +3,7 @@
 #include "layout/layout.h"
 #include "model/numbers.h"
 #include "model/units.h"
+#include "render/bar_painter.h"
 #include "render/link_ends.h"
 #include "render/paint_text.h"
 #include "render/shape_fill.h"
@@ -25,8 +26,12 @@ namespace {
 namespace dial {
 constexpr double discGap = 10;          // dial disc radius beyond tickR
 constexpr double minHub = 8;            // hub radius when wide rings eat the centre
-constexpr double phaseInset = 16;       // phase ring centre line inside tickR
-constexpr double phaseWidth = 16;
+constexpr double dropPad = 6;           // the drop ring's band beyond the ring's edges
+constexpr double dropEdge = 1.4;        // and the width of its outlines
+constexpr double gridGap = 4;           // grid ticks start this far outside the outermost ring's edge …
+constexpr double gridTick = 6;          // … and are this long, clear of the zone ring
+constexpr double gridOpacity = 0.8;
+constexpr double readoutGap = 16;       // the move readout's centre outside the ring's edge
 constexpr double phaseMarkHalf = 13;    // zone boundary marks reach this far either side
 constexpr double majorTick = 20;        // every 30°
 constexpr double midTick = 13;          // every 10°
@@ -36,8 +41,6 @@ constexpr double guideOverrun = 6;      // guide ends just past tickR
 constexpr double guideLabelGap = 22;
 constexpr double guideDash = 6;
 constexpr double selectionGap = 8;      // selection line outside the ring edge
-constexpr double nearLabelGap = 10;     // connector label outside the successor ring for short hops
-constexpr double stubLength = 28;       // connector between touching actions
 constexpr double badgeShift = 46;       // critical star left of the connector label
 constexpr double arrowRadiusGap = 72;   // direction arrow outside tickR
 constexpr double arrowLabelGap = 20;    // its label further out
@@ -211,7 +214,9 @@ void CircularPainter::paint(const ShapeFill &fill, const CircularLayout &layout,
     const ViewState &view = _in.project.viewState;
 
     _dial(f);
+    if (_in.dropLane && layout.laneIndexOf(*_in.dropLane) >= 0) _dropRing(f);
     if (view.showPhaseBands) _phaseRing(f);
+    if (_in.project.units.showGrid) _grid(f);
     if (view.showLayerLabels) _ringLabels(f);
     if (view.showDeps) {
         // First match in list order, as every id lookup of the document.
@@ -227,6 +232,7 @@ void CircularPainter::paint(const ShapeFill &fill, const CircularLayout &layout,
     int number = 0;
     for (const Action &a : _in.project.actions) _actionArcs(f, a, ++number);
     if (_in.guideAngle) _guide(f, *_in.guideAngle);
+    if (!_in.movingId.isEmpty()) _moveReadout(f);
     _startMarker(f);
     _directionArrow(f);
     if (view.showRuler) _tickRing(f);
@@ -251,19 +257,43 @@ void CircularPainter::_dial(const Frame &f) const {
     f.fill.fillRings(f.c(), rings);
 }
 
+void CircularPainter::_dropRing(const Frame &f) const {
+    const double R = f.layout.radiusFor(*_in.dropLane);
+    const double inner = R - f.layout.ringWidth() / 2 - dial::dropPad, outer = R + f.layout.ringWidth() / 2 + dial::dropPad;
+    const QRgb c = _in.dropAllowed ? _in.tokens.accent : _in.tokens.danger;
+    constexpr double e = dial::dropEdge / 2;
+    f.fill.fillRings(f.c(), {{inner, outer, color(c, 0.12)},
+                             {inner - e, inner + e, color(c, 0.8)},
+                             {outer - e, outer + e, color(c, 0.8)}});
+}
+
+void CircularPainter::_grid(const Frame &f) const {
+    const double r0 = f.layout.rMax() + f.layout.ringWidth() / 2 + dial::gridGap, r1 = r0 + dial::gridTick;
+    const double step = gridStep(_in.project.units.snapAngle, r1 * degToRad * _in.project.viewState.zoom);
+    if (!(step > 0)) return;
+    QList<QPolygonF> ticks;
+    // 360° is 0° again on the dial.
+    for (int i = 0; i * step < 360 - 1e-9; ++i) {
+        const double a = i * step;
+        const QPointF outer = polar(f.c(), r1, a);
+        if (f.shows(outer, dial::gridTick + 1)) ticks.append(shapes::segment(polar(f.c(), r0, a), outer, 1));
+    }
+    f.fill.fill(ticks, color(_in.tokens.line, dial::gridOpacity));
+}
+
 void CircularPainter::_phaseRing(const Frame &f) const {
-    const double R = f.layout.tickR() - dial::phaseInset;
+    const double R = f.layout.zoneRingR();
     bool trackDrawn = false;
     int i = 0;
     for (const PhaseZone &z : _in.project.phaseZones) {
         if (!(z.endAngle > z.startAngle)) continue;
         if (!trackDrawn) {
-            f.strokeCircle(R, color(_in.tokens.track), dial::phaseWidth);
+            f.strokeCircle(R, color(_in.tokens.track), circularGeom::zoneRingWidth);
             trackDrawn = true;
         }
         const QRgb zc = zoneColors[i++ % std::size(zoneColors)];
         for (const auto &[from, to] : splitArcs(z.startAngle, z.endAngle))
-            f.strokeArc(R, from, to, color(zc, 0.85), dial::phaseWidth);
+            f.strokeArc(R, from, to, color(zc, 0.85), circularGeom::zoneRingWidth);
         const double span = std::clamp(z.endAngle - z.startAngle, 0.0, 360.0);
         _arcLabel(f, f.c(), [&] { return z.name; }, color(_in.tokens.onBar), R, mod360((z.startAngle + z.endAngle) / 2), 11,
                   std::max(span / 360 * 2 * std::numbers::pi * R - 10, 22.0));
@@ -287,50 +317,29 @@ void CircularPainter::_ringLabels(const Frame &f) const {
 
 void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Action &predecessor,
                                  const Action &successor) const {
-    const Action &P = predecessor, &S = successor;
     const QPointF c = f.c();
-    const double w = f.layout.ringWidth();
-    const double rP = f.layout.radiusFor(P.layer), rS = f.layout.radiusFor(S.layer);
-    const double e = std::min(P.startAngle + P.durationAngle, 360.0);
-    const double s = S.startAngle;
-    const bool far = std::abs(double(P.layer) - double(S.layer)) > 1;
-    const double h = far ? f.layout.rMax() + circularGeom::routeGap : (rP + rS) / 2;
-    const double o = h >= rS ? rS + w / 2 + circularGeom::tipGap : rS - w / 2 - circularGeom::tipGap;
+    const CircularRoute route = f.layout.linkRoute(predecessor, successor);
+    const double e = route.fromAngle, s = route.toAngle, h = route.routeR;
     // All of it lies in the ring sector from e to s between the radii it
     // uses, its label and badge within reach: a link wholly beyond what
     // shows (another strip of the canvas) is left out before it is built.
     {
-        const double spread = w / 2 + dial::nearLabelGap + dial::stubLength;
-        const double inner = std::max(std::min({rP, rS, h}) - spread, 0.0), outer = std::max({rP, rS, h}) + spread;
+        const double spread = f.layout.ringWidth() / 2 + circularGeom::nearLabelGap + circularGeom::stubLength;
+        const double inner = std::max(std::min({route.fromR, route.toR, h}) - spread, 0.0);
+        const double outer = std::max({route.fromR, route.toR, h}) + spread;
         constexpr double reach = 200 / 2 + 10 + 6; // half the widest label, its size, the glow
         const QRectF a = shapes::arcBounds(c, inner, e, s), b = shapes::arcBounds(c, outer, e, s);
         const QRectF sector(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
                             QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
         if (!sector.adjusted(-reach, -reach, reach, reach).intersects(f.area)) return;
     }
-    const QPointF tip = polar(c, o, s);
     const QColor col = color(dep.type == DepType::fs ? _in.tokens.depFs : _in.tokens.depSs);
     constexpr double glowWidth = 5;
 
-    // Out to the routing circle, along it, then in to the successor's ring;
-    // or a stub when the successor starts where the predecessor ends.
     Route path;
-    QPointF direction;
-    double labelR, labelAngle;
-    if (std::abs(s - e) >= 0.5) {
-        if (!closesOnItself(c, h, e, s))
-            for (const auto &[u, v] : f.spans(h, e, s, glowWidth)) path.arcs.append({c, h, u, v});
-        path.runs = {{polar(c, rP, e), polar(c, h, e)}, {polar(c, h, s), tip}};
-        direction = tip - polar(c, h, s);
-        labelR = !far && std::abs(s - e) < 30 ? rS + w / 2 + dial::nearLabelGap : h;
-        labelAngle = (e + s) / 2;
-    } else {
-        const QPointF from = polar(c, o > rS ? o + dial::stubLength : o - dial::stubLength, s);
-        path.runs = {{from, tip}};
-        direction = tip - from;
-        labelR = (rP + rS) / 2;
-        labelAngle = s;
-    }
+    path.runs = QList<QLineF>(route.runs.cbegin(), route.runs.cend());
+    if (!route.stub && !closesOnItself(c, h, e, s))
+        for (const auto &[u, v] : f.spans(h, e, s, glowWidth)) path.arcs.append({c, h, u, v});
     // A path wholly off the device (a strip of the canvas, say) is not drawn.
     const QRectF near = f.around(glowWidth);
     const bool routeShows =
@@ -338,7 +347,7 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
             return near.intersects(QRectF(run.p1(), run.p2()).normalized().adjusted(-1, -1, 1, 1));
         });
     constexpr double badgeRadius = 7;
-    const QPointF badge = polar(c, labelR, labelAngle) - QPointF(dial::badgeShift, 0);
+    const QPointF badge = polar(c, route.labelR, route.labelAngle) - QPointF(dial::badgeShift, 0);
     const bool badgeShows = f.shows(badge, badgeRadius + 1);
     // Asked only for what shows: the lookup hashes a string, for every link in every strip.
     const bool critical = (routeShows || badgeShows) && _in.criticalEdge(dep.fromId, dep.toId);
@@ -348,9 +357,9 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
         pens.append({critical ? 1.2 : dep.type == DepType::fs ? 1.0 : 0.9, col});
         f.fill.strokeRoute(path, pens);
     }
-    _arrow(f, tip, direction, col);
-    _arcLabel(f, c, [&] { return depLabel(dep); }, col, labelR, labelAngle, 10,
-              std::clamp(2 * std::numbers::pi * labelR * 0.9, 40.0, 200.0));
+    _arrow(f, route.tip, route.direction, col);
+    _arcLabel(f, c, [&] { return depLabel(dep); }, col, route.labelR, route.labelAngle, 10,
+              std::clamp(2 * std::numbers::pi * route.labelR * 0.9, 40.0, 200.0));
     if (critical && badgeShows) {
         f.fill.fill(shapes::disc(badge, badgeRadius, f.fill.scale()), color(_in.tokens.critical));
         _text(f, QStringLiteral("★"), badge, color(_in.tokens.onCritical), 9, 700);
@@ -392,6 +401,13 @@ void CircularPainter::_guide(const Frame &f, double g) const {
     const double tickR = f.layout.tickR();
     _dashed(f, polar(f.c(), dial::guideInner, g), polar(f.c(), tickR + dial::guideOverrun, g), accent, dial::guideDash);
     _text(f, fixed(g, 1) + u'°', polar(f.c(), tickR + dial::guideLabelGap, g), accent, 11, 700);
+}
+
+void CircularPainter::_moveReadout(const Frame &f) const {
+    const Action *a = _in.project.actionById(_in.movingId);
+    if (!a) return;
+    const double r = f.layout.radiusFor(a->layer) + f.layout.ringWidth() / 2 + dial::readoutGap;
+    drawStartReadout(f.fill, _in, a->startAngle, polar(f.c(), r, a->startAngle), TextAlign::center);
 }
 
 void CircularPainter::_startMarker(const Frame &f) const {

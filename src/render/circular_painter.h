@@ -34,11 +34,16 @@ private:
 
     void _dial(const Frame &f) const;
     void _phaseRing(const Frame &f) const;
+    // The ring a dragged action would move to, in accent or, when refused, danger.
+    void _dropRing(const Frame &f) const;
+    void _grid(const Frame &f) const;
     void _ringLabels(const Frame &f) const;
     // The link drawn from the first action with its fromId to the first with its toId.
     void _connector(const Frame &f, const Dependency &dep, const Action &predecessor, const Action &successor) const;
     void _actionArcs(const Frame &f, const Action &action, int number) const;
     void _guide(const Frame &f, double angle) const;
+    // Where the action being moved starts, just outside its ring.
+    void _moveReadout(const Frame &f) const;
     void _startMarker(const Frame &f) const;
     void _directionArrow(const Frame &f) const;
     void _tickRing(const Frame &f) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/models.h"
+#include "model/units.h"
 #include "theme/tokens.h"
 
 #include <QSet>
@@ -18,8 +19,9 @@ struct PaintInput {
     QSet<QString> criticalEdges; // "A1->A2", both ends in criticalIds
     QSet<QString> selectedIds;
     std::optional<double> guideAngle; // the snapped angle of the edge being dragged
-    std::optional<int> dropLane;      // bar view: the lane a dragged action would move to
+    std::optional<int> dropLane;      // the lane a dragged action would move to
     bool dropAllowed = true;
+    QString movingId;                 // the action whose body is being dragged, shown with its start
 
     // Whether the link from one action to another is on the critical chain.
     bool criticalEdge(const QString &fromId, const QString &toId) const {
@@ -34,5 +36,11 @@ struct PaintInput {
         return criticalEdges.contains(QString::fromRawData(key.constData(), key.size()));
     }
 };
+
+// What the readout of a moved action says: its start as a phase and as a time.
+inline QString startReadout(const Project &project, double start) {
+    return pfmt(project.units, start) + QStringLiteral(" · ")
+        + tfmt(project.units, start / 360 * project.cycle.durationMs);
+}
 
 } // namespace tamsel

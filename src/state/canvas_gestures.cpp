@@ -302,9 +302,7 @@ void DragSession::_updateBar(const QString &id, QSizeF size, QPointF p, Qt::Keyb
     const double k = layout.span() > 0 ? 360 / layout.span() : 0;
     const double ady = std::abs(p.y() - _dragOrigin.y());
     if (_dragMode == DragMode::move && ady > std::abs(dx) + laneChangeSlack && ady > laneChangeMin) {
-        const int lane = layout.dropLaneAt(p.y());
-        _dropLane = lane;
-        _toLane(id, lane);
+        _moveToLane(id, layout.dropLaneAt(p.y()));
         return;
     }
     _drag(id, dx * k, snappingFor(project, barDegreesPerPixel(project, layout), held));
@@ -318,13 +316,14 @@ void DragSession::_updateCircular(const QString &id, QSizeF size, QPointF p, Qt:
     _turned += signedTurn(a - _pointerAngle);
     _pointerAngle = a;
     if (_dragMode == DragMode::move && (held & Qt::ShiftModifier)) {
-        _toLane(id, layout.dropLaneAtRadius(distance(p, layout.center())));
+        _moveToLane(id, layout.dropLaneAtRadius(distance(p, layout.center())));
         return;
     }
     _drag(id, _turned, snappingFor(project, ringDegreesPerPixel(project, layout.radiusFor(_dragTarget->layer)), held));
 }
 
-void DragSession::_toLane(const QString &id, int lane) {
+void DragSession::_moveToLane(const QString &id, int lane) {
+    _dropLane = lane;
     if (!_moveAll) {
         _dropAllowed = _controller.canPlaceInLane(id, lane);
         _controller.moveActionLane(id, lane);

@@ -109,7 +109,8 @@ public:
     void start(QSizeF size, QPointF p);
     // `screenDelta` is the pointer's movement in screen pixels since the last
     // event; Shift moves the action to the ring under the pointer (circular
-    // view), Ctrl and Alt change the snapping (snappingFor).
+    // view, where the drop lane then shows it), Ctrl and Alt change the
+    // snapping (snappingFor).
     void update(QSizeF size, QPointF p, QPointF screenDelta, Qt::KeyboardModifiers held);
     void end();
     // Ends the drag with everything as it was at its start.
@@ -123,6 +124,8 @@ public:
     std::optional<double> guideAngle() const { return _guideAngle; }
     std::optional<int> dropLane() const { return _dropLane; }
     bool dropAllowed() const { return _dropAllowed; }
+    // The action whose body is being moved; empty when none is.
+    QString movingId() const { return _dragMode == DragMode::move ? _dragTarget->id : QString(); }
 
 private:
     void _grab(QSizeF size, QPointF p);
@@ -131,8 +134,9 @@ private:
     void _updateCircular(const QString &id, QSizeF size, QPointF p, Qt::KeyboardModifiers held);
     // Moves the grabbed edge or body `delta` degrees from where it was grabbed.
     void _drag(const QString &id, double delta, Snapping snapping);
-    // Moves the grabbed action, and the others moving with it, towards `lane`.
-    void _toLane(const QString &id, int lane);
+    // Moves the grabbed action, and the others moving with it, towards `lane`,
+    // which the painters show as the drop lane.
+    void _moveToLane(const QString &id, int lane);
 
     AppController &_controller;
     bool _active = false;

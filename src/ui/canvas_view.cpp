@@ -34,7 +34,8 @@ PaintInput CanvasView::paintInput() const {
             .selectedIds = QSet<QString>(p.viewState.selectedIds.begin(), p.viewState.selectedIds.end()),
             .guideAngle = _drag.guideAngle(),
             .dropLane = _drag.dropLane(),
-            .dropAllowed = _drag.dropAllowed()};
+            .dropAllowed = _drag.dropAllowed(),
+            .movingId = _drag.movingId()};
 }
 
 QPointF CanvasView::_toLogical(QPointF p) const {

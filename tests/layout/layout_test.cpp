@@ -157,6 +157,54 @@ TEST(LayoutBar, HitTestFindsTheBarOnTop) {
     EXPECT_EQ(hit, &l.ordered()[1]);
 }
 
+TEST(LayoutBar, LinkRoutesRunAlongTheRowOrAroundTheLanesBetween) {
+    // Rows at 210, 262, 314, 366 (pitch 52), bar centres 11 below; 36° is 100 units.
+    const BarLayout l(withActions({act("A1", 0, 36, 72),   // 0: x 310…510
+                                   act("A2", 0, 144, 36),  // 1: 610…710
+                                   act("A3", 1, 180, 36),  // 2: 710…810
+                                   act("A4", 3, 216, 36),  // 3: 810…910
+                                   act("B", 2, 0, 288),    // 4: 210…1010, the lane a detour goes round
+                                   act("A5", 0, 0, 18),    // 5: 210…260
+                                   act("A6", 0, 108, 36),  // 6: 510…610, touching A1
+                                   act("A7", 3, 342, 18)}), // 7: 1160…1210
+                      wide);
+    ASSERT_EQ(l.pitch(), 52);
+    struct Case {
+        const char *what;
+        qsizetype from, to;
+        DepType type;
+        int stagger;
+        QList<QPointF> line;
+        QPointF direction, chip; // the chip 60 wide
+    };
+    const Case cases[] = {
+        {"same row, ahead", 0, 1, DepType::fs, 0, {{512, 221}, {608, 221}}, {1, 0}, {560, 201}},
+        {"same row, behind: to the successor's end", 0, 5, DepType::fs, 0, {{512, 221}, {262, 221}}, {-1, 0},
+         {387, 201}},
+        {"same row, touching: no room, so the chip goes beside the tip", 0, 6, DepType::fs, 0,
+         {{510, 221}, {510, 221}}, {1, 0}, {546, 221 - 20}},
+        {"next row down", 0, 2, DepType::fs, 0, {{501, 234}, {501, 247}, {724, 247}, {724, 259}}, {0, 1},
+         {612.5, 247}},
+        {"next row up, from the start edge", 2, 0, DepType::ss, 0, {{719, 260}, {719, 247}, {324, 247}, {324, 235}},
+         {0, -1}, {521.5, 247}},
+        {"round the lanes between, on the right", 0, 3, DepType::fs, 0,
+         {{501, 234}, {501, 246}, {1038, 246}, {1038, 360}, {824, 360}, {824, 363}}, {0, 1}, {931, 348}},
+        {"staggered by the links before it", 0, 3, DepType::fs, 4,
+         {{501, 234}, {501, 246}, {1054, 246}, {1054, 360}, {824, 360}, {824, 363}}, {0, 1}, {939, 348}},
+        {"on the left when the right runs into the plot end", 0, 7, DepType::fs, 0,
+         {{501, 234}, {501, 246}, {182, 246}, {182, 360}, {1174, 360}, {1174, 363}}, {0, 1}, {678, 348}},
+    };
+    for (const Case &c : cases) {
+        const BarRoute r = l.linkRoute(c.from, c.to, l.laneIndexAt(c.from), l.laneIndexAt(c.to), c.type, c.stagger);
+        ASSERT_EQ(r.line.size(), c.line.size()) << c.what;
+        for (qsizetype i = 0; i < c.line.size(); ++i) expectNear(r.line[i], c.line[i]);
+        expectNear(r.tip, c.line.last());
+        expectNear(r.direction, c.direction);
+        expectNear(r.chipAt(60), c.chip);
+        if (HasFailure()) FAIL() << c.what;
+    }
+}
+
 // ---- Circular layout ----
 
 TEST(LayoutCircular, PitchAndRingWidthFollowTheShorterSide) {
@@ -225,6 +273,56 @@ TEST(LayoutCircular, HitTestNeedsTheRingAndTheArc) {
     const Action *hit = l.hitTest(polar(l.center(), 58, 40));
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit, &l.project().actions[1]);
+}
+
+TEST(LayoutCircular, LinkRoutesGoRoundBetweenTheRingsOrOutsideThemAll) {
+    // Rings at 58, 110 and 162, ring width 18; the predecessor P ends at 90°.
+    const CircularLayout l(withActions({act("P", 0, 0, 90), act("Near", 1, 120), act("Short", 1, 100),
+                                        act("Far", 2, 200), act("Touching", 1, 90), act("Inward", 0, 150),
+                                        act("Q", 1, 300, 100)}),
+                           {1200, 700});
+    ASSERT_EQ(l.rMax(), 162);
+    const QPointF c = l.center();
+    struct Case {
+        const char *what;
+        qsizetype from, to;
+        double routeR, tipR;
+        bool stub;
+        double labelR, labelAngle;
+    };
+    const Case cases[] = {
+        {"neighbours: between the rings, the tip inside the outer one", 0, 1, 84, 97, false, 84, 105},
+        {"a short hop labels outside the successor's ring", 0, 2, 84, 97, false, 129, 95},
+        {"far apart: outside every ring", 0, 3, 186, 175, false, 186, 145},
+        {"touching: a stub from the routing side", 0, 4, 84, 97, true, 84, 90},
+        {"inward: the tip outside the inner ring, a short hop labelled outside it", 1, 5, 84, 71, false, 77, 140},
+        {"the predecessor's end counts at most 360°", 6, 5, 84, 71, false, 84, 255},
+    };
+    for (const Case &k : cases) {
+        const Action &p = l.project().actions[k.from], &s = l.project().actions[k.to];
+        const CircularRoute r = l.linkRoute(p, s);
+        const double e = std::min(p.startAngle + p.durationAngle, 360.0);
+        EXPECT_EQ(r.fromAngle, e);
+        EXPECT_EQ(r.toAngle, s.startAngle);
+        EXPECT_DOUBLE_EQ(r.routeR, k.routeR);
+        EXPECT_DOUBLE_EQ(r.tipR, k.tipR);
+        EXPECT_EQ(r.stub, k.stub);
+        EXPECT_DOUBLE_EQ(r.labelR, k.labelR);
+        EXPECT_DOUBLE_EQ(r.labelAngle, k.labelAngle);
+        expectNear(r.tip, polar(c, k.tipR, s.startAngle));
+        // Out along the predecessor's end and in along the successor's start, or the stub alone.
+        const QPointF from = k.stub ? polar(c, k.tipR + (k.tipR > r.toR ? 28 : -28), s.startAngle) : polar(c, r.fromR, e);
+        expectNear(r.runs.first().p1(), from);
+        expectNear(r.runs.last().p2(), r.tip);
+        ASSERT_EQ(r.runs.size(), k.stub ? 1 : 2);
+        if (!k.stub) {
+            expectNear(r.runs.first().p2(), polar(c, k.routeR, e));
+            expectNear(r.runs.last().p1(), polar(c, k.routeR, s.startAngle));
+        }
+        const QPointF d = r.tip - r.runs.last().p1();
+        expectNear(r.direction, d);
+        if (HasFailure()) FAIL() << k.what;
+    }
 }
 
 // ---- Angle functions ----
@@ -306,6 +404,17 @@ TEST(LayoutAngles, ArcPathRunsClockwiseForIncreasingAngles) {
         EXPECT_NEAR(box.height(), 2 * r, 0.5) << a0 << ".." << a1;
         expectNear(circle.currentPosition(), polar(c, r, a0), 1e-9);
     }
+}
+
+TEST(LayoutGrid, StepsUpFromTheSnapAngleUntilLinesAreEightPixelsApart) {
+    struct Case { double snap, pixelsPerDegree, step; };
+    const Case cases[] = {
+        {1, 8, 1},  {1, 4, 2},      {1, 1.6, 5},   {1, 0.8, 10}, {0.5, 4, 2.5}, {5, 0.1, 100},
+        {15, 1, 15}, {1, 0.01, 0},  // 800° would not fit in a cycle
+        {0, 4, 0},   {-1, 4, 0},    {std::numeric_limits<double>::quiet_NaN(), 4, 0}, {1, 0, 0},
+        {1, std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case &c : cases) EXPECT_DOUBLE_EQ(gridStep(c.snap, c.pixelsPerDegree), c.step) << c.snap << " " << c.pixelsPerDegree;
 }
 
 TEST(LayoutAngles, RangesOverlapOnTheCircle) {

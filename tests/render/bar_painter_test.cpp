@@ -27,11 +27,13 @@ Action act(const char *id, int layer, double start, double duration, QRgb c = 0x
                   .durationAngle = duration, .layer = layer, .color = c};
 }
 
+// Without the grid, whose lines would cross the probes; it has a test of its own.
 Project chart(QList<Action> actions) {
     Project p;
     p.stations = {Station{}};
     p.actions = ActionList(actions);
     p.phaseZones = {};
+    p.units.showGrid = false;
     return p;
 }
 
@@ -159,6 +161,79 @@ TEST(BarPainter, ConnectorsInLinkColours) {
     hidden.viewState.showDeps = false;
     EXPECT_GT(distance(at(render({.project = hidden}), {r2.left() - 6, r2.center().y()}), QColor::fromRgb(t.depFs)),
               60);
+}
+
+TEST(BarPainter, GridAtSnapAnglesNoDenserThanEightScreenPixels) {
+    // A 1440-unit plot: 4 units a degree, every line on whole units, shifted onto pixel centres.
+    const QSizeF size(1706, 900);
+    Project p = chart({act("A1", 0, 0, 20), act("A2", 1, 0, 20)});
+    const BarLayout l(p, size);
+    const Tokens &t = Tokens::dark(); // the faint line shows best on the dark canvas
+    const QColor bg = QColor::fromRgb(t.canvasBg), line = blend(bg, t.line, 0.6);
+    const auto render = [&](const Project &q) {
+        QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(t.canvasBg);
+        QPainter painter(&img);
+        painter.translate(0.5, 0);
+        BarPainter({.project = q, .tokens = t}).paint(painter, size);
+        painter.end();
+        return img;
+    };
+    const double y = l.yFor(1) + 27; // lane 1 has no stripe; below its bars, above its separator
+    struct Case { double snap, zoom, step; };
+    const Case cases[] = {{1, 1, 2}, {5, 1, 5}, {15, 1, 15}, {1, 0.5, 5}, {0.5, 1, 2.5}, {1, 4, 1}};
+    for (const Case &c : cases) {
+        p.units.snapAngle = c.snap;
+        p.viewState.zoom = c.zoom;
+        p.units.showGrid = true;
+        const QImage img = render(p);
+        const double a0 = c.step * std::round(120 / c.step);
+        for (const double a : {a0, a0 + c.step, 360.0 - c.step})
+            EXPECT_LE(distance(at(img, {l.xFor(a), y}), line), 2) << c.snap << " × " << c.zoom << " @ " << a;
+        // Between the lines, and past the rows, nothing.
+        EXPECT_LE(distance(at(img, {l.xFor(a0 + c.step / 2), y}), bg), 1) << c.snap << " × " << c.zoom;
+        if (c.step > c.snap) {
+            EXPECT_LE(distance(at(img, {l.xFor(a0 + c.snap), y}), bg), 1) << c.snap << " × " << c.zoom;
+        }
+        EXPECT_LE(distance(at(img, {l.xFor(a0), l.yFor(2) + 10}), bg), 1) << c.snap << " × " << c.zoom;
+        p.units.showGrid = false;
+        EXPECT_LE(distance(at(render(p), {l.xFor(a0), y}), bg), 1) << c.snap << " × " << c.zoom;
+    }
+}
+
+TEST(BarPainter, AMovedActionShowsItsStartAboveItsBar) {
+    const Project p = chart({act("A1", 0, 90, 60), act("A2", 1, 200, 60)});
+    const BarLayout l(p, kSize);
+    const QColor accent = QColor::fromRgb(Tokens::light().accent);
+    // Accent pixels in the strip just above a bar, where its start's readout goes.
+    const auto readoutPixels = [&](const QImage &img, const Action &a) {
+        const QRectF r = l.rectFor(a);
+        int n = 0;
+        for (int y = int(r.top()) - 16; y < int(r.top()) - 4; ++y)
+            for (int x = int(r.left()); x < int(r.left()) + 80; ++x)
+                n += distance(img.pixelColor(x, y), accent) < 40;
+        return n;
+    };
+    const QImage moving = render({.project = p, .movingId = QStringLiteral("A2")});
+    EXPECT_GT(readoutPixels(moving, p.actions[1]), 20);
+    EXPECT_EQ(readoutPixels(moving, p.actions[0]), 0);
+    EXPECT_EQ(readoutPixels(render({.project = p}), p.actions[1]), 0);
+}
+
+TEST(BarPainter, TheStartReadoutSaysPhaseAndTimeInTheProjectsUnits) {
+    Project p;
+    p.cycle.durationMs = 3600;
+    struct Case { PhaseUnit phase; TimeUnit time; double start; const char *text; };
+    const Case cases[] = {
+        {PhaseUnit::deg, TimeUnit::s, 105, "105.0° · 1.050 s"},
+        {PhaseUnit::percent, TimeUnit::ms, 105, "29.17% · 1050 ms"},
+        {PhaseUnit::deg, TimeUnit::ms, 0, "0.0° · 0 ms"},
+    };
+    for (const Case &c : cases) {
+        p.units.phaseUnit = c.phase;
+        p.units.timeUnit = c.time;
+        EXPECT_EQ(startReadout(p, c.start), QString::fromUtf8(c.text));
+    }
 }
 
 TEST(BarPainter, BoundariesOfAnEmptyChartStopAbove206) {

@@ -202,6 +202,64 @@ TEST(CircularPainter, RingBackgroundsFollowTheirFlag) {
     }
 }
 
+TEST(CircularPainter, TheDropRingShowsWhetherTheMoveIsAllowed) {
+    const Project p = chart({act("A1", 0, 0, 40), act("A2", 1, 0, 40)});
+    const CircularLayout layout(p, kSize);
+    const Tokens &t = Tokens::light();
+    const QColor bg = QColor::fromRgb(t.dialBg);
+    // Just outside ring 1's edge, where no arc is.
+    const QPoint probe = polar(layout.center(), layout.radiusFor(1) + layout.ringWidth() / 2 + 3, 200).toPoint();
+    const auto at = [&](const PaintInput &in) { return render(in).pixelColor(probe); };
+    EXPECT_LE(distance(at({.project = p, .dropLane = 1}), blend(bg, t.accent, 0.12)), 2);
+    EXPECT_LE(distance(at({.project = p, .dropLane = 1, .dropAllowed = false}), blend(bg, t.danger, 0.12)), 2);
+    EXPECT_LE(distance(at({.project = p, .dropLane = 5}), bg), 1); // not a lane
+    EXPECT_LE(distance(at({.project = p}), bg), 1);
+}
+
+TEST(CircularPainter, GridTicksOutsideTheRingsAtSnapAnglesNoDenserThanEightScreenPixels) {
+    // One ring at 58, 18 wide: the ticks run from 71 to 77, where a degree is 1.34 units long.
+    Project p = chart({act("A1", 0, 0, 40)});
+    const CircularLayout layout(p, kSize);
+    const QPointF c = layout.center();
+    const Tokens &t = Tokens::dark();
+    const QColor bg = QColor::fromRgb(t.dialBg);
+    struct Case { double snap, zoom, step; };
+    const Case cases[] = {{1, 1, 10}, {1, 2, 5}, {15, 1, 15}};
+    for (const Case &k : cases) {
+        p.units.snapAngle = k.snap;
+        p.viewState.zoom = k.zoom;
+        p.units.showGrid = true;
+        const QImage img = render({.project = p, .tokens = t});
+        const double a0 = k.step * std::round(100 / k.step); // clear of the zone boundaries' marks
+        for (const double a : {a0, a0 + k.step})
+            EXPECT_GT(distance(onRadius(img, c, 74, a), bg), 8) << k.snap << " × " << k.zoom << " @ " << a;
+        EXPECT_LE(distance(onRadius(img, c, 74, a0 + k.step / 2), bg), 1) << k.snap << " × " << k.zoom;
+        p.units.showGrid = false;
+        const QImage off = render({.project = p, .tokens = t});
+        EXPECT_LE(distance(onRadius(off, c, 74, a0), bg), 1) << k.snap;
+        // Nothing of it reaches the ring inside.
+        const QPoint inside = polar(c, 64, a0).toPoint();
+        EXPECT_EQ(img.pixelColor(inside), off.pixelColor(inside)) << k.snap;
+    }
+}
+
+TEST(CircularPainter, AMovedActionShowsItsStartBesideItsArc) {
+    const Project p = chart({act("A1", 0, 100, 60), act("A2", 1, 200, 60, 0xFF2E86DE)});
+    const CircularLayout layout(p, kSize);
+    const QColor accent = QColor::fromRgb(Tokens::light().accent);
+    const auto readoutPixels = [&](const QImage &img, const Action &a) {
+        const QPointF at = polar(layout.center(), layout.radiusFor(a.layer) + layout.ringWidth() / 2 + 16, a.startAngle);
+        int n = 0;
+        for (int y = int(at.y()) - 6; y < int(at.y()) + 6; ++y)
+            for (int x = int(at.x()) - 30; x < int(at.x()) + 30; ++x) n += distance(img.pixelColor(x, y), accent) < 40;
+        return n;
+    };
+    const QImage moving = render({.project = p, .movingId = QStringLiteral("A1")});
+    EXPECT_GT(readoutPixels(moving, p.actions[0]), 20);
+    EXPECT_EQ(readoutPixels(moving, p.actions[1]), 0);
+    EXPECT_EQ(readoutPixels(render({.project = p}), p.actions[0]), 0);
+}
+
 TEST(CircularPainter, ConnectorsRouteBetweenOrAroundRings) {
     // The predecessor ends at 40°, the successor starts at 130°. Drawn at zoom 2 so
     // that the thin connector covers whole pixels.

@@ -432,16 +432,47 @@ TEST_F(Gestures, ADragOfASelectedActionMovesAllSelectedAsOneStep) {
 }
 
 TEST_F(Gestures, RefusedLaneChangeLeavesTheActionAndMarksTheLane) {
-    load(projectOf({{"A1", 90, 30, 0}, {"A2", 100, 30, 1}}));
-    const BarLayout l = bar();
-    const QPointF grab = l.rectFor(action("A1")).center();
-    const int steps = c.canUndo();
-    drag(grab, {grab.x(), l.yForLane(1) + 11});
-    EXPECT_EQ(action("A1").layer, 0);
-    EXPECT_EQ(s.dropLane(), 1);
-    EXPECT_FALSE(s.dropAllowed());
-    EXPECT_EQ(c.status(), "轨道 L2 在该时间段已有动作，无法放入");
-    EXPECT_EQ(int(c.canUndo()), steps);
+    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular}) {
+        load(projectOf({{"A1", 90, 30, 0}, {"A2", 100, 30, 1}}, {}, mode));
+        const int steps = c.canUndo();
+        if (mode == ViewMode::bar) {
+            const BarLayout l = bar();
+            const QPointF grab = l.rectFor(action("A1")).center();
+            drag(grab, {grab.x(), l.yForLane(1) + 11});
+        } else {
+            const CircularLayout l = ring();
+            drag(polar(l.center(), l.radiusFor(0), 105), polar(l.center(), l.radiusFor(1), 105), Qt::ShiftModifier);
+        }
+        EXPECT_EQ(action("A1").layer, 0);
+        EXPECT_EQ(s.dropLane(), 1);
+        EXPECT_FALSE(s.dropAllowed());
+        EXPECT_EQ(c.status(), "轨道 L2 在该时间段已有动作，无法放入");
+        EXPECT_EQ(int(c.canUndo()), steps);
+        s.end();
+    }
+}
+
+TEST_F(Gestures, OnlyAMovedBodyNamesTheMovingAction) {
+    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular}) {
+        const Project p = projectOf({{"A1", 90, 120, 0}}, {}, mode);
+        const auto at = [&](double angle) {
+            return mode == ViewMode::bar ? QPointF(bar().xFor(angle), bar().yFor(0) + 11)
+                                         : polar(ring().center(), ring().radiusFor(0), angle);
+        };
+        const std::pair<double, QString> cases[] = {{150, "A1"}, {209, ""}, {91, ""}}; // body, end edge, start edge
+        for (const auto &[angle, moving] : cases) {
+            load(p);
+            drag(at(angle), at(angle + 5));
+            EXPECT_EQ(s.movingId(), moving) << int(mode) << " @ " << angle;
+            s.end();
+            EXPECT_EQ(s.movingId(), "");
+        }
+        // A press on nothing pans.
+        load(p);
+        drag(at(300), at(310));
+        EXPECT_EQ(s.movingId(), "");
+        s.end();
+    }
 }
 
 TEST_F(Gestures, ZoneBoundaryDragReaches400WithoutUndoSteps) {
@@ -506,11 +537,13 @@ TEST_F(Gestures, CircularDragsFollowThePointerAngleFromTheGrab) {
     EXPECT_DOUBLE_EQ(action("A1").durationAngle, 65);
     EXPECT_EQ(s.guideAngle(), 205);
     s.end();
-    // Shift moves it to the ring under the pointer.
+    // Shift moves it to the ring under the pointer, which shows as the drop lane.
     drag(polar(l.center(), r0, 170), polar(l.center(), l.radiusFor(1) + 3, 175), Qt::ShiftModifier);
     EXPECT_EQ(action("A1").layer, 1);
-    EXPECT_EQ(s.dropLane(), std::nullopt);
+    EXPECT_EQ(s.dropLane(), 1);
+    EXPECT_TRUE(s.dropAllowed());
     s.end();
+    EXPECT_EQ(s.dropLane(), std::nullopt);
     // Outside the outermost ring: a new ring.
     const CircularLayout two = ring();
     drag(polar(two.center(), two.radiusFor(1), 170), polar(two.center(), two.rMax() + two.pitch(), 170), Qt::ShiftModifier);
