@@ -82,14 +82,15 @@ struct BarShape {
     }
 };
 
-// A connector's chip with its label, and its star when the link is critical.
+// A connector's chip with its label, and a badge before it: the star of a
+// critical link, or "!" for a link its successor starts too early for.
 struct ChipShape {
     static constexpr ShapeKind kind = ShapeKind::chip;
     QRectF rect;
     QString text;
     QColor color;
-    bool critical;
-    QColor paper, star, onStar;
+    QString badge; // none, "★" or "!"
+    QColor paper, badgeFill, onBadge;
 
     // The label and the star lie within the chip, which is as high as a line of them.
     QRectF bounds() const { return rect; }
@@ -98,10 +99,10 @@ struct ChipShape {
         g.fillRoundedRect(rect, look::chipRadius, paper);
         g.strokeRoundedRect(rect, look::chipRadius, 1, color);
         double textLeft = rect.left() + look::chipTextInset;
-        if (critical) {
+        if (!badge.isEmpty()) {
             const QPointF at(rect.left() + look::chipStarInset, rect.center().y());
-            g.fill(shapes::disc(at, look::chipStarRadius, g.scale()), star);
-            drawText(g, QStringLiteral("★"), at, onStar, 9, 400, TextAlign::center);
+            g.fill(shapes::disc(at, look::chipStarRadius, g.scale()), badgeFill);
+            drawText(g, badge, at, onBadge, 9, badge == u'!' ? 700 : 400, TextAlign::center);
             textLeft = rect.left() + look::chipStarTextInset;
         }
         drawText(g, text, QPointF(textLeft, rect.center().y()), color, 9.5, 600, TextAlign::left);
@@ -302,7 +303,10 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
     const QRectF shadow = r.translated(look::shadowDx, look::shadowDy);
     const QColor shade = color(t.shadow, t.shadowOpacity), fill = color(a.color, 0.92);
     const QColor outline = color(t.barOutline, 0.25), selection = color(t.barOutline, 0.9);
-    const QColor critical = _in.criticalIds.contains(a.id) ? color(t.critical) : Qt::transparent;
+    // One actuator twice at once, or an interlock broken, outweighs the chain.
+    const QColor critical = _in.conflictIds.contains(a.id)  ? color(t.danger)
+                            : _in.criticalIds.contains(a.id) ? color(t.critical)
+                                                             : Qt::transparent;
     const bool selected = _in.selectedIds.contains(a.id);
     f.draw(BarShape{r, shadow, shade, fill, outline, selection, critical, selected});
 
@@ -400,17 +404,18 @@ void BarPainter::_deps(const ShapeFill &f, const BarLayout &l, const LinkEnds &e
             QRectF bounds = QPolygonF(line).boundingRect();
             const bool ss = d.type != DepType::fs;
             const bool critical = _in.criticalEdge(d.fromId, d.toId);
+            const bool late = _in.lateLink(d.fromId, d.toId);
             const Label &label = labelFor(ss, d.offsetAngle);
-            const double cw = label.width + look::chipPadding + (critical ? look::chipStarRoom : 0);
+            const double cw = label.width + look::chipPadding + (critical || late ? look::chipStarRoom : 0);
             const QPointF chip = route.chipAt(cw);
-            const QRgb rgb = ss ? t.depSs : t.depFs;
+            const QRgb rgb = late ? t.danger : ss ? t.depSs : t.depFs;
             bounds |= QRectF(chip.x() - cw / 2, chip.y() - look::chipHeight / 2, cw, look::chipHeight);
             if (!f.isVisible(bounds.adjusted(-look::glowWidth, -look::glowWidth, look::glowWidth, look::glowWidth)))
                 continue;
             if (critical) f.strokePolyline(line, look::glowWidth, color(rgb, 0.18));
             f.strokePolyline(line, critical ? 1.1 : 0.85, color(rgb, 0.95));
             _arrow(f, route.tip, route.direction, color(rgb));
-            _chip(f, chip, label.text, cw, color(rgb), critical);
+            _chip(f, chip, label.text, cw, color(rgb), late ? LinkMark::late : critical ? LinkMark::critical : LinkMark::none);
         }
     }
 }
@@ -422,11 +427,16 @@ void BarPainter::_arrow(const ShapeFill &f, QPointF tip, QPointF direction, cons
 }
 
 void BarPainter::_chip(const ShapeFill &f, QPointF center, const QString &text, double width, const QColor &c,
-                       bool critical) const {
+                       LinkMark mark) const {
     const Tokens &t = _in.tokens;
     const QRectF r(center.x() - width / 2, center.y() - look::chipHeight / 2, width, look::chipHeight);
-    const QColor paper = color(t.onColor), star = color(t.critical), onStar = color(t.onCritical);
-    f.draw(ChipShape{r, text, c, critical, paper, star, onStar});
+    const QColor paper = color(t.onColor);
+    switch (mark) {
+    case LinkMark::none: return f.draw(ChipShape{r, text, c, {}, paper, {}, {}});
+    case LinkMark::critical:
+        return f.draw(ChipShape{r, text, c, QStringLiteral("★"), paper, color(t.critical), color(t.onCritical)});
+    case LinkMark::late: return f.draw(ChipShape{r, text, c, QStringLiteral("!"), paper, color(t.danger), color(t.onColor)});
+    }
 }
 
 // ---- Text and lines ----

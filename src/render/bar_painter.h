@@ -62,8 +62,10 @@ private:
     // Dependency connectors, drawn over the rows.
     void _deps(const ShapeFill &f, const BarLayout &l, const LinkEnds &ends) const;
     static void _arrow(const ShapeFill &f, QPointF tip, QPointF direction, const QColor &color);
+    // What a connector's chip says besides its label.
+    enum class LinkMark { none, critical, late };
     void _chip(const ShapeFill &f, QPointF center, const QString &text, double width, const QColor &color,
-               bool critical) const;
+               LinkMark mark) const;
 
     void _text(const ShapeFill &f, const QString &text, QPointF point, const QColor &color, double size,
                TextAlign align = TextAlign::left, int weight = 400) const;

@@ -333,7 +333,6 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
                             QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
         if (!sector.adjusted(-reach, -reach, reach, reach).intersects(f.area)) return;
     }
-    const QColor col = color(dep.type == DepType::fs ? _in.tokens.depFs : _in.tokens.depSs);
     constexpr double glowWidth = 5;
 
     Route path;
@@ -351,6 +350,8 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
     const bool badgeShows = f.shows(badge, badgeRadius + 1);
     // Asked only for what shows: the lookup hashes a string, for every link in every strip.
     const bool critical = (routeShows || badgeShows) && _in.criticalEdge(dep.fromId, dep.toId);
+    const bool late = (routeShows || badgeShows) && _in.lateLink(dep.fromId, dep.toId);
+    const QColor col = color(late ? _in.tokens.danger : dep.type == DepType::fs ? _in.tokens.depFs : _in.tokens.depSs);
     if (routeShows) {
         QList<RoutePen> pens;
         if (critical) pens.append({glowWidth, color(col.rgb(), 0.2)});
@@ -360,7 +361,11 @@ void CircularPainter::_connector(const Frame &f, const Dependency &dep, const Ac
     _arrow(f, route.tip, route.direction, col);
     _arcLabel(f, c, [&] { return depLabel(dep); }, col, route.labelR, route.labelAngle, 10,
               std::clamp(2 * std::numbers::pi * route.labelR * 0.9, 40.0, 200.0));
-    if (critical && badgeShows) {
+    // A link its successor starts too early for says so before it says it is critical.
+    if (late && badgeShows) {
+        f.fill.fill(shapes::disc(badge, badgeRadius, f.fill.scale()), color(_in.tokens.danger));
+        _text(f, QStringLiteral("!"), badge, color(_in.tokens.onColor), 9, 700);
+    } else if (critical && badgeShows) {
         f.fill.fill(shapes::disc(badge, badgeRadius, f.fill.scale()), color(_in.tokens.critical));
         _text(f, QStringLiteral("★"), badge, color(_in.tokens.onCritical), 9, 700);
     }
@@ -385,6 +390,10 @@ void CircularPainter::_actionArcs(const Frame &f, const Action &action, int numb
     }
     if (_in.criticalIds.contains(action.id))
         for (const auto &[from, to] : ranges) f.strokeArc(r, from, to, color(_in.tokens.critical), 2);
+    // One actuator twice at once, or an interlock broken: both edges of the arc in danger.
+    if (_in.conflictIds.contains(action.id))
+        for (const auto &[from, to] : ranges)
+            for (const double edge : {r - w / 2, r + w / 2}) f.strokeArc(edge, from, to, color(_in.tokens.danger), 1.6);
     if (_in.selectedIds.contains(action.id))
         for (const auto &[from, to] : ranges)
             f.strokeArc(r + w / 2 + dial::selectionGap, from, to, color(_in.tokens.accent), 1.6);

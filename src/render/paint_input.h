@@ -22,18 +22,28 @@ struct PaintInput {
     std::optional<int> dropLane;      // the lane a dragged action would move to
     bool dropAllowed = true;
     QString movingId;                 // the action whose body is being dragged, shown with its start
+    QSet<QString> lateLinks;          // "A1->A2": links whose successor starts before they allow
+    QSet<QString> conflictIds;        // actions of one driver, or interlocked, running at once
 
     // Whether the link from one action to another is on the critical chain.
     bool criticalEdge(const QString &fromId, const QString &toId) const {
-        // Asked for every link in every frame: most end off the chain, and
-        // the key is built on the stack, looked up without a copy.
-        if (!criticalIds.contains(toId)) return false;
+        return criticalIds.contains(toId) && _holds(criticalEdges, fromId, toId);
+    }
+    // Whether the link's successor starts too early.
+    bool lateLink(const QString &fromId, const QString &toId) const {
+        return !lateLinks.isEmpty() && _holds(lateLinks, fromId, toId);
+    }
+
+private:
+    // Asked for every link in every frame: the key is built on the stack and
+    // looked up without a copy.
+    static bool _holds(const QSet<QString> &links, const QString &fromId, const QString &toId) {
         QVarLengthArray<QChar, 64> key;
         key.append(fromId.constData(), fromId.size());
         key.append(u'-');
         key.append(u'>');
         key.append(toId.constData(), toId.size());
-        return criticalEdges.contains(QString::fromRawData(key.constData(), key.size()));
+        return links.contains(QString::fromRawData(key.constData(), key.size()));
     }
 };
 

@@ -93,6 +93,15 @@ void AppController::selectAll() {
     emit changed();
 }
 
+const Findings &AppController::findings() const {
+    // Records compare by sharing first, so a frame of an unchanged chart costs a pass over pointers.
+    if (!_findings || !(_findingsOf.actions == _project.actions) || _findingsOf.interlocks != _project.interlocks) {
+        _findings = checkProject(_project);
+        _findingsOf = _project;
+    }
+    return *_findings;
+}
+
 void AppController::selectOnly(const QStringList &ids) {
     _project = _project.copyWith({.viewState = _project.viewState.copyWith({.selectedIds = ids})});
     emit changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/models.h"
+#include "state/checks.h"
 #include "state/critical_chain.h"
 #include "theme/tokens.h"
 
@@ -57,6 +58,8 @@ public:
     const QSet<QString> &criticalIds() const { return _critical.ids; }
     const QSet<QString> &criticalEdges() const { return _critical.edges; }
     const QStringList &criticalOrder() const { return _critical.order; }
+    // The chart's findings, found again only after the project changed.
+    const Findings &findings() const;
     bool canUndo() const { return !_undo.empty(); }
     bool canRedo() const { return !_redo.empty(); }
     std::optional<QString> selectedId() const { return _project.viewState.selectedId(); }
@@ -190,6 +193,8 @@ private:
     };
     std::optional<Gesture> _gesture;
     CriticalChain _critical;
+    mutable std::optional<Findings> _findings;
+    mutable Project _findingsOf; // the project _findings were found for
     ActionList _chainOf; // the actions _critical was found for
 };
 

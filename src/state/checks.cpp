@@ -279,6 +279,19 @@ Findings checkProject(const Project &p) {
     return {violationsOf(p.actions, g), loopsOf(p.actions, g, Components(g)), actuatorClashes(p), conflictsOf(p, g)};
 }
 
+QSet<QString> lateLinkKeys(const Findings &findings) {
+    QSet<QString> keys;
+    for (const LinkViolation &v : findings.links) keys.insert(v.fromId + QStringLiteral("->") + v.toId);
+    return keys;
+}
+
+QSet<QString> conflictingIds(const Findings &findings) {
+    QSet<QString> ids;
+    for (const ActuatorClash &c : findings.actuators) ids << c.firstId << c.secondId;
+    for (const InterlockConflict &c : findings.interlocks) ids << c.firstId << c.secondId;
+    return ids;
+}
+
 QStringList loopClosedBy(const Project &p, const QString &fromId, const QString &toId) {
     const LinkGraph g(p.actions);
     const int from = g.indexOf(fromId), to = g.indexOf(toId);

@@ -3,6 +3,7 @@
 #include "model/models.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,10 @@ struct Findings {
 
 // Every rule at once; linear in actions plus links (plus the clashes found).
 Findings checkProject(const Project &p);
+// What the views mark: each late link as "A1->A2", and the actions in an
+// actuator or interlock clash.
+QSet<QString> lateLinkKeys(const Findings &findings);
+QSet<QString> conflictingIds(const Findings &findings);
 
 // The loop a link from fromId to toId would close, as fromId, toId, …, fromId;
 // empty when it closes none.

@@ -35,7 +35,9 @@ PaintInput CanvasView::paintInput() const {
             .guideAngle = _drag.guideAngle(),
             .dropLane = _drag.dropLane(),
             .dropAllowed = _drag.dropAllowed(),
-            .movingId = _drag.movingId()};
+            .movingId = _drag.movingId(),
+            .lateLinks = lateLinkKeys(_controller.findings()),
+            .conflictIds = conflictingIds(_controller.findings())};
 }
 
 QPointF CanvasView::_toLogical(QPointF p) const {

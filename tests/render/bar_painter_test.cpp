@@ -163,6 +163,24 @@ TEST(BarPainter, ConnectorsInLinkColours) {
               60);
 }
 
+TEST(BarPainter, FindingsAreMarkedInDanger) {
+    Action a1 = act("A1", 0, 0, 30), a2 = act("A2", 0, 90, 30);
+    a2.deps = {{QStringLiteral("A1"), QStringLiteral("A2"), DepType::fs, 0}};
+    const Project p = chart({a1, a2});
+    const BarLayout l(p, kSize);
+    const QRectF r1 = l.rectFor(p.actions[0]), r2 = l.rectFor(p.actions[1]);
+    const QPointF arrow(r2.left() - 2 - 4, r2.center().y()), top(r1.center().x(), r1.top() - 0.5);
+    const QColor danger = QColor::fromRgb(Tokens::light().danger);
+
+    const QImage plain = render({.project = p});
+    EXPECT_GT(distance(at(plain, arrow), danger), 60);
+    EXPECT_GT(distance(at(plain, top), danger), 60);
+    const QImage marked = render({.project = p, .lateLinks = {QStringLiteral("A1->A2")}, .conflictIds = {QStringLiteral("A1")}});
+    EXPECT_LE(distance(at(marked, arrow), danger), 2); // the late link's line and head
+    EXPECT_LE(distance(at(marked, top), danger), 3);   // the clashing action's outline
+    EXPECT_GT(distance(at(marked, {r2.center().x(), r2.top() - 0.5}), danger), 60);
+}
+
 TEST(BarPainter, GridAtSnapAnglesNoDenserThanEightScreenPixels) {
     // A 1440-unit plot: 4 units a degree, every line on whole units, shifted onto pixel centres.
     const QSizeF size(1706, 900);

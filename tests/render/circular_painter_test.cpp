@@ -173,6 +173,21 @@ TEST(CircularPainter, CriticalAndSelectedMarks) {
     EXPECT_LE(distance(onCircle(selected, c, outside, 260), QColor::fromRgb(tokens.dialBg)), 2);
 }
 
+TEST(CircularPainter, AClashingActionIsEdgedInDanger) {
+    const Project p = chart({act("A1", 0, 0, 200, 0xFF2E86DE)}); // blue: far from danger
+    const CircularLayout layout(p, kSize);
+    const QPointF c = layout.center();
+    const double edge = layout.radiusFor(0) + layout.ringWidth() / 2;
+    const QColor danger = QColor::fromRgb(Tokens::light().danger);
+    const QImage plain = render({.project = p});
+    const QImage marked = render({.project = p, .conflictIds = {QStringLiteral("A1")}});
+    for (double angle : {12.0, 178.0}) {
+        EXPECT_GT(distance(onCircle(plain, c, edge, angle), danger), 60) << angle;
+        EXPECT_LE(distance(onCircle(marked, c, edge, angle), danger), 40) << angle;
+    }
+    EXPECT_GT(distance(onCircle(marked, c, edge, 260), danger), 60); // along the arc only
+}
+
 TEST(CircularPainter, GuideIsADashedRadius) {
     const Project p = chart({act("A1", 0, 0, 40)});
     const CircularLayout layout(p, kSize);

@@ -75,7 +75,7 @@ ChecksCard::ChecksCard(AppController &controller, QWidget *parent)
 }
 
 void ChecksCard::refresh() {
-    const Findings findings = checkProject(_controller.project());
+    const Findings &findings = _controller.findings();
     _schedule->setEnabled(!findings.links.isEmpty());
     _none->setStyleSheet(QStringLiteral("color: %1;").arg(hexColor(tok().faint)));
     const QList<FindingLine> lines = findingLines(findings);
