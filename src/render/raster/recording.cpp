@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -56,6 +57,14 @@ const ShapeRecording::Placing &ShapeRecording::place(const QTransform &transform
     return _placings.back();
 }
 
+bool ShapeRecording::reaches(const Shape &shape, const QRect &clip) const {
+    if (!shape.device.intersects(clip)) return false;
+    // A shape in parts changes no pixel beyond its parts: a long line whose
+    // box holds the clip may pass it by.
+    const std::span<const Part> own = parts(shape);
+    return own.empty() || std::any_of(own.begin(), own.end(), [&](const Part &p) { return p.device.intersects(clip); });
+}
+
 void ShapeRecording::replay(QPainter &painter, const QRect &clip, RasterCache &cache) const {
     painter.save();
     painter.resetTransform();
@@ -65,7 +74,7 @@ void ShapeRecording::replay(QPainter &painter, const QRect &clip, RasterCache &c
     std::optional<ShapeFill> fill;
     QTransform made;
     for (const Shape &shape : _shapes) {
-        if (!shape.device.intersects(clip)) continue;
+        if (!reaches(shape, clip)) continue;
         const Placing &placing = _placings[shape.placing];
         if (!fill || made != placing.made) {
             fill.reset();
