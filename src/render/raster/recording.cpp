@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -16,12 +17,18 @@ namespace tamsel {
 using namespace raster;
 
 Fingerprint &Fingerprint::add(quint64 word) {
-    // Each word mixed in fully, so that the order of words counts.
-    quint64 h = _h ^ word;
+    // A multiply and a rotate carry each word into every bit, so that the
+    // order of words counts; value() mixes the whole fully once. A frame
+    // takes a fingerprint of each of its tens of thousands of shapes.
+    _h = std::rotl((_h ^ word) * 0x9e3779b97f4a7c15u, 27);
+    return *this;
+}
+
+quint64 Fingerprint::value() const {
+    quint64 h = _h;
     h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9u;
     h = (h ^ (h >> 27)) * 0x94d049bb133111ebu;
-    _h = h ^ (h >> 31);
-    return *this;
+    return h ^ (h >> 31);
 }
 
 Fingerprint &Fingerprint::operator<<(double v) {
