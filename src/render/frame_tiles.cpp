@@ -3,6 +3,7 @@
 #include "render/shape_fill.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tamsel {
 
@@ -23,13 +24,17 @@ QList<QRect> FrameTiles::changed(const ShapeRecording &recording, const QRect &a
     if (within.isEmpty()) return out;
     const int top = within.top() / kRows, rows = within.bottom() / kRows + 1 - top;
     const int left = within.left() / kColumns, right = within.right() / kColumns;
-    std::vector<Fingerprint> now(size_t(rows) * size_t(_columns), Fingerprint().add(_frame));
+    std::vector<quint64> now(size_t(rows) * size_t(_columns), Fingerprint().add(_frame).value());
     const auto fold = [&](const QRect &device, quint64 fingerprint) {
         const QRect d = device & within;
         if (d.isEmpty()) return;
         for (int y = d.top() / kRows; y <= d.bottom() / kRows; ++y) {
-            Fingerprint *row = now.data() + size_t(y - top) * size_t(_columns);
-            for (int x = d.left() / kColumns; x <= d.right() / kColumns; ++x) row[x].add(fingerprint);
+            quint64 *row = now.data() + size_t(y - top) * size_t(_columns);
+            // A shape's fingerprint is mixed already: a multiply and a
+            // rotate keep the order of shapes telling, for a tile that
+            // hundreds of long lines pass.
+            for (int x = d.left() / kColumns; x <= d.right() / kColumns; ++x)
+                row[x] = std::rotl(row[x] * 0x9e3779b97f4a7c15u, 29) ^ fingerprint;
         }
     };
     for (const ShapeRecording::Shape &shape : recording.shapes()) {
@@ -43,7 +48,7 @@ QList<QRect> FrameTiles::changed(const ShapeRecording &recording, const QRect &a
     for (int y = 0; y < rows; ++y) {
         for (int x = left; x <= right; ++x) {
             quint64 &kept = _tiles[size_t(top + y) * size_t(_columns) + size_t(x)];
-            const quint64 fingerprint = now[size_t(y) * size_t(_columns) + size_t(x)].value();
+            const quint64 fingerprint = now[size_t(y) * size_t(_columns) + size_t(x)];
             dirty[size_t(x)] = !_known || kept != fingerprint;
             kept = fingerprint;
         }

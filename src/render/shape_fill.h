@@ -113,7 +113,9 @@ public:
         _parts.insert(_parts.end(), parts.begin(), parts.end());
         _shapes.push_back(std::move(shape));
     }
-    // Fills, in order, the shapes that reach the clip (device pixels), within it.
+    // Whether the shape may change a pixel within the clip (device pixels).
+    bool reaches(const Shape &shape, const QRect &clip) const;
+    // Fills, in order, the shapes that reach the clip, within it.
     void replay(QPainter &painter, const QRect &clip, RasterCache &cache) const;
 
 private:
@@ -261,10 +263,15 @@ private:
     template <typename Shape>
     void _record(const Shape &shape) const {
         std::vector<Part> parts;
-        if constexpr (requires { shape.parts(); })
-            for (const auto &part : shape.parts()) parts.push_back({part.bounds(), Fingerprint() << part.kind << part});
-        _record(shape.bounds(), shape.reach(), Fingerprint() << Shape::kind << shape,
-                [shape](const ShapeFill &f) { f._paint(shape); }, parts);
+        if constexpr (requires { shape.parts(); }) {
+            const auto own = shape.parts();
+            parts.reserve(size_t(own.size()));
+            for (const auto &part : own) parts.push_back({part.bounds(), Fingerprint() << part.kind << part});
+        }
+        // The parts' fingerprints stand for the whole one's.
+        Fingerprint what;
+        if (parts.empty()) what << Shape::kind << shape;
+        _record(shape.bounds(), shape.reach(), what, [shape](const ShapeFill &f) { f._paint(shape); }, parts);
     }
     // Records a shape that lies within bounds (in the painter's coordinates)
     // grown by reach logical units, under what with the painter's transform

@@ -80,7 +80,7 @@ struct Derived {
 class Fingerprint {
 public:
     Fingerprint &add(quint64 word);
-    quint64 value() const { return _h; }
+    quint64 value() const;
 
     Fingerprint &operator<<(double v);
     Fingerprint &operator<<(const QColor &c);

@@ -30,6 +30,7 @@ double RouteStroke::reach() const {
 QList<PolylineRun> Polyline::parts() const {
     QList<PolylineRun> runs;
     const qsizetype n = points.size();
+    runs.reserve(std::max<qsizetype>(n - 1, 0));
     for (qsizetype i = 0; i + 1 < n; ++i) {
         PolylineRun run{width, color, points[i], points[i + 1], std::nullopt, std::nullopt};
         if (i > 0) run.before = shapes::leftNormal(points[i - 1], points[i]);

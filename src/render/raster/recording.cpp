@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -15,12 +17,18 @@ namespace tamsel {
 using namespace raster;
 
 Fingerprint &Fingerprint::add(quint64 word) {
-    // Each word mixed in fully, so that the order of words counts.
-    quint64 h = _h ^ word;
+    // A multiply and a rotate carry each word into every bit, so that the
+    // order of words counts; value() mixes the whole fully once. A frame
+    // takes a fingerprint of each of its tens of thousands of shapes.
+    _h = std::rotl((_h ^ word) * 0x9e3779b97f4a7c15u, 27);
+    return *this;
+}
+
+quint64 Fingerprint::value() const {
+    quint64 h = _h;
     h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9u;
     h = (h ^ (h >> 27)) * 0x94d049bb133111ebu;
-    _h = h ^ (h >> 31);
-    return *this;
+    return h ^ (h >> 31);
 }
 
 Fingerprint &Fingerprint::operator<<(double v) {
@@ -56,6 +64,14 @@ const ShapeRecording::Placing &ShapeRecording::place(const QTransform &transform
     return _placings.back();
 }
 
+bool ShapeRecording::reaches(const Shape &shape, const QRect &clip) const {
+    if (!shape.device.intersects(clip)) return false;
+    // A shape in parts changes no pixel beyond its parts: a long line whose
+    // box holds the clip may pass it by.
+    const std::span<const Part> own = parts(shape);
+    return own.empty() || std::any_of(own.begin(), own.end(), [&](const Part &p) { return p.device.intersects(clip); });
+}
+
 void ShapeRecording::replay(QPainter &painter, const QRect &clip, RasterCache &cache) const {
     painter.save();
     painter.resetTransform();
@@ -65,7 +81,7 @@ void ShapeRecording::replay(QPainter &painter, const QRect &clip, RasterCache &c
     std::optional<ShapeFill> fill;
     QTransform made;
     for (const Shape &shape : _shapes) {
-        if (!shape.device.intersects(clip)) continue;
+        if (!reaches(shape, clip)) continue;
         const Placing &placing = _placings[shape.placing];
         if (!fill || made != placing.made) {
             fill.reset();
