@@ -14,19 +14,20 @@
 
 namespace tamsel {
 
-QList<FindingLine> findingLines(const Findings &f) {
+QList<FindingLine> findingLines(const Findings &f, qsizetype limit) {
     QList<FindingLine> out;
+    const auto room = [&] { return out.size() < limit; };
     for (const LinkViolation &v : f.links)
-        out.append({QStringLiteral("依赖 %1→%2 · 冲突 %3").arg(v.fromId, v.toId, shortDegrees(v.shortfall)),
+        if (room()) out.append({QStringLiteral("依赖 %1→%2 · 冲突 %3").arg(v.fromId, v.toId, shortDegrees(v.shortfall)),
                     {v.fromId, v.toId}});
     for (const LinkLoop &l : f.loops)
-        out.append({QStringLiteral("循环 ") + l.path.join(QStringLiteral(" → ")), l.ids});
+        if (room()) out.append({QStringLiteral("循环 ") + l.path.join(QStringLiteral(" → ")), l.ids});
     for (const ActuatorClash &c : f.actuators)
-        out.append({QStringLiteral("执行器 %1 · %2 / %3 · 重叠 %4")
+        if (room()) out.append({QStringLiteral("执行器 %1 · %2 / %3 · 重叠 %4")
                         .arg(c.driver, c.firstId, c.secondId, shortDegrees(c.overlap)),
                     {c.firstId, c.secondId}});
     for (const InterlockConflict &c : f.interlocks)
-        out.append({QStringLiteral("互锁 %1 / %2 · 重叠 %3").arg(c.firstId, c.secondId, shortDegrees(c.overlap)),
+        if (room()) out.append({QStringLiteral("互锁 %1 / %2 · 重叠 %3").arg(c.firstId, c.secondId, shortDegrees(c.overlap)),
                     {c.firstId, c.secondId}});
     return out;
 }
@@ -57,7 +58,7 @@ void FindingRow::paintEvent(QPaintEvent *) {
 ChecksCard::ChecksCard(AppController &controller, QWidget *parent)
     : QWidget(parent), _controller(controller),
       _schedule(new PillButton(QStringLiteral("auto_awesome"), QStringLiteral("按依赖修正"), &Tokens::accent, nullptr)),
-      _none(new QLabel(QStringLiteral("未发现冲突"))), _rows(new QVBoxLayout) {
+      _none(new QLabel(QStringLiteral("未发现冲突"))), _more(new QLabel) {
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
@@ -67,33 +68,51 @@ ChecksCard::ChecksCard(AppController &controller, QWidget *parent)
     connect(_schedule, &QAbstractButton::clicked, this, [this] { _controller.schedule(); });
     head->addWidget(_schedule);
     v->addLayout(head);
-    _none->setFont(panelFont(11.5));
+    for (QLabel *note : {_none, _more}) note->setFont(panelFont(11.5));
     v->addWidget(_none);
-    _rows->setSpacing(4);
-    v->addLayout(_rows);
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(4);
+    for (int i = 0; i < kRows; ++i) {
+        auto *row = new FindingRow({});
+        connect(row, &QAbstractButton::clicked, this, [this, i] { _controller.selectOnly(_ids.value(i)); });
+        rows->addWidget(row);
+        _rows.append(row);
+    }
+    v->addLayout(rows);
+    v->addWidget(_more);
     refresh();
+}
+
+QList<FindingRow *> ChecksCard::rows() const {
+    QList<FindingRow *> shown;
+    for (FindingRow *row : _rows)
+        if (!row->isHidden()) shown.append(row);
+    return shown;
 }
 
 void ChecksCard::refresh() {
     const Findings &findings = _controller.findings();
     _schedule->setEnabled(!findings.links.isEmpty());
-    _none->setStyleSheet(QStringLiteral("color: %1;").arg(hexColor(tok().faint)));
-    const QList<FindingLine> lines = findingLines(findings);
+    const QString faint = QStringLiteral("color: %1;").arg(hexColor(tok().faint));
+    for (QLabel *note : {_none, _more}) note->setStyleSheet(faint);
+    const QList<FindingLine> lines = findingLines(findings, kRows);
+    _ids.clear();
+    for (int i = 0; i < kRows; ++i) {
+        FindingRow *row = _rows[i];
+        const bool shows = i < lines.size();
+        if (shows) {
+            _ids.append(lines[i].ids);
+            if (row->text() != lines[i].text) {
+                row->setText(lines[i].text);
+                row->setToolTip(lines[i].text);
+            }
+        }
+        if (row->isHidden() == shows) row->setVisible(shows);
+    }
+    const qsizetype rest = findings.count() - lines.size();
     _none->setVisible(lines.isEmpty());
-    // Rebuilt only when the findings change, not on every step of a drag.
-    if (lines == _shown) return;
-    _shown = lines;
-    // Later: the tap that led here may still be running in one of them.
-    for (FindingRow *row : std::exchange(_rowWidgets, {})) {
-        row->hide();
-        row->deleteLater();
-    }
-    for (const FindingLine &line : lines) {
-        auto *row = new FindingRow(line.text);
-        _rowWidgets.append(row);
-        connect(row, &QAbstractButton::clicked, this, [this, ids = line.ids] { _controller.selectOnly(ids); });
-        _rows->addWidget(row);
-    }
+    _more->setVisible(rest > 0);
+    if (rest > 0) _more->setText(QStringLiteral("另有 %1 项").arg(rest));
 }
 
 } // namespace tamsel

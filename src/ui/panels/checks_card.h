@@ -19,7 +19,8 @@ struct FindingLine {
     QStringList ids;
     bool operator==(const FindingLine &) const = default;
 };
-QList<FindingLine> findingLines(const Findings &findings);
+// The first `limit` findings as lines: links, loops, actuators, interlocks.
+QList<FindingLine> findingLines(const Findings &findings, qsizetype limit);
 
 // A finding in the checks card: a danger mark and its line; a tap selects its actions.
 class FindingRow : public QAbstractButton {
@@ -31,22 +32,29 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
-// "检查": every finding of the chart, and "按依赖修正" for the late links.
+// "检查": the chart's findings, the first few as rows and a count of the
+// rest, and "按依赖修正" for the late links.
 class ChecksCard : public QWidget {
 public:
+    // A chart of thousands of actions may have thousands of findings: the rows
+    // are made once and refilled, so a drag step costs the same whatever the count.
+    static constexpr int kRows = 12;
+
     explicit ChecksCard(AppController &controller, QWidget *parent = nullptr);
     void refresh();
 
-    const QList<FindingRow *> &rows() const { return _rowWidgets; }
+    // The rows showing a finding, in order.
+    QList<FindingRow *> rows() const;
+    QLabel *moreLabel() const { return _more; }
     PillButton *scheduleButton() const { return _schedule; }
 
 private:
     AppController &_controller;
     PillButton *_schedule;
     QLabel *_none;
-    QVBoxLayout *_rows;
-    QList<FindingLine> _shown;
-    QList<FindingRow *> _rowWidgets;
+    QList<FindingRow *> _rows;
+    QList<QStringList> _ids; // what each row selects
+    QLabel *_more;
 };
 
 } // namespace tamsel

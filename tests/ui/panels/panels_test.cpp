@@ -12,6 +12,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -207,6 +208,24 @@ TEST_F(Panels, TheChecksCardListsTheFindingsSelectsThemAndSchedules) {
     EXPECT_EQ(right()->incoming()->items()[0].shortfall, 0);
     EXPECT_EQ(card->rows().size(), 1); // the actuator is for the engineer to decide
     EXPECT_FALSE(card->scheduleButton()->isEnabled());
+}
+
+TEST_F(Panels, TheChecksCardShowsTheFirstFindingsAndCountsTheRest) {
+    // Twenty actions of one cylinder at once: 190 clashes.
+    QList<Action> actions;
+    for (int i = 0; i < 20; ++i) {
+        Action a = act(QStringLiteral("A%1").arg(i), 0, 30, i);
+        a.driver = QStringLiteral("气缸 Y1");
+        actions.append(a);
+    }
+    load(actions);
+    ChecksCard *card = left()->checksCard();
+    EXPECT_EQ(card->rows().size(), ChecksCard::kRows);
+    EXPECT_EQ(card->moreLabel()->text(), QStringLiteral("另有 %1 项").arg(190 - ChecksCard::kRows));
+    const FindingRow *first = card->rows()[0];
+    c.setActionStart(QStringLiteral("A1"), 200); // a drag step refills the rows it has
+    EXPECT_EQ(card->rows()[0], first);
+    EXPECT_EQ(card->moreLabel()->text(), QStringLiteral("另有 %1 项").arg(171 - ChecksCard::kRows));
 }
 
 TEST_F(Panels, StatusBarFollowsTheProjectAndItsUnsavedState) {
