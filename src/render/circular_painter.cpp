@@ -44,10 +44,8 @@ constexpr double selectionGap = 8;      // selection line outside the ring edge
 constexpr double badgeShift = 46;       // critical star left of the connector label
 constexpr double arrowRadiusGap = 72;   // direction arrow outside tickR
 constexpr double arrowLabelGap = 20;    // its label further out
-constexpr double markerGap = 68;        // start marker tip above tickR
 constexpr double markerHeight = 15;
 constexpr double markerHalfWidth = 9;
-constexpr double markerLabelRise = 30;
 } // namespace dial
 
 constexpr QRgb zoneColors[] = {0xFF4CC9F0, 0xFF7C5CFF, 0xFF34D399, 0xFFFFD166, 0xFFF472B6};
@@ -421,11 +419,12 @@ void CircularPainter::_moveReadout(const Frame &f) const {
 
 void CircularPainter::_startMarker(const Frame &f) const {
     const QPointF c = f.c();
-    const double y0 = c.y() - f.layout.tickR() - dial::markerGap;
+    const double y0 = c.y() - f.layout.tickR() - circularGeom::startMarkerGap;
     const double top = y0 - dial::markerHeight;
     f.fill.fill(QPolygonF{{c.x(), y0}, {c.x() - dial::markerHalfWidth, top}, {c.x() + dial::markerHalfWidth, top}},
                 color(_in.tokens.accent));
-    _text(f, QStringLiteral("0° · 12 点钟"), {c.x(), y0 - dial::markerLabelRise}, color(_in.tokens.accent), 11, 600);
+    _text(f, QStringLiteral("0° · 12 点钟"), {c.x(), y0 - circularGeom::startLabelRise}, color(_in.tokens.accent), 11,
+          600);
 }
 
 void CircularPainter::_directionArrow(const Frame &f) const {

@@ -1,12 +1,15 @@
 #include "ui/overlays/canvas_overlays.h"
 
+#include "layout/layout.h"
 #include "state/app_controller.h"
 #include "ui/controls/buttons.h"
 #include "ui/dialogs/open_dialog.h"
 #include "ui/overlays/overlay_cards.h"
 #include "ui/overlays/overlay_previews.h"
 #include "ui/overlays/overlay_tools.h"
+#include "ui/theme.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,7 +21,6 @@ namespace {
 
 constexpr int kColumnGap = 12;
 constexpr int kBlockGap = 8;
-constexpr int kPreviewTop = 70; // a preview never reaches up into the title
 
 // The side column: the wheel and a drag scroll it when its cards are taller than
 // the room; a click does nothing.
@@ -95,7 +97,12 @@ void CanvasOverlays::setInsets(double left, double right) {
 }
 
 OverlayPlacement CanvasOverlays::placement() const {
-    return overlayPlacement(size(), _left, _right, _controller.project().viewState.mode == ViewMode::circular);
+    const Project &project = _controller.project();
+    if (project.viewState.mode != ViewMode::circular) return overlayPlacement(size(), _left, _right, false);
+    // The start label in the font the view draws it in.
+    const QSizeF label = QFontMetricsF(appFont(11, 600)).size(Qt::TextSingleLine, QStringLiteral("0° · 12 点钟"));
+    return overlayPlacement(size(), _left, _right, true,
+                            dialMarks(CircularLayout(project, size()), project.viewState, label));
 }
 
 void CanvasOverlays::resizeEvent(QResizeEvent *) { _refresh(); }
@@ -125,9 +132,8 @@ void CanvasOverlays::_refresh() {
         _bottomLeft->move(int(at.bottomLeft.x()), int(at.bottomLeft.y()) - _bottomLeft->height());
     }
 
-    _preview->setVisible(at.preview);
-    if (at.preview) {
-        _preview->refresh(int(at.previewBottomRight.y()) - kPreviewTop);
+    _preview->setVisible(at.preview && _preview->refresh(int(at.previewBottomRight.y() - at.previewTop)));
+    if (!_preview->isHidden()) {
         _preview->move(int(at.previewBottomRight.x()) - _preview->width(),
                        int(at.previewBottomRight.y()) - _preview->height());
     }

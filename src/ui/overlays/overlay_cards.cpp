@@ -5,6 +5,7 @@
 #include "state/app_controller.h"
 #include "ui/controls/look.h"
 #include "ui/panels/panel_parts.h"
+#include "ui/panels/panel_rows.h"
 #include "ui/theme.h"
 
 #include <QPaintEvent>
@@ -230,7 +231,7 @@ void SelectedCard::paintEvent(QPaintEvent *) {
     }
     const double ms = a->durationAngle / 360 * project.cycle.durationMs;
     drawLine(p, QRectF(left, y, inner, 18),
-             QStringLiteral("Δ = ") + tfmt(units, ms) + QStringLiteral(" · 层 L%1 · ").arg(a->layer + 1) + a->stationId,
+             joinFilled({QStringLiteral("Δ = ") + tfmt(units, ms), QStringLiteral("层 L%1").arg(a->layer + 1), a->stationId}),
              t.accent, 12, 600);
 }
 

@@ -22,6 +22,8 @@ namespace {
 constexpr double kRowPitch = 22;
 constexpr double kBarHeight = 15;
 constexpr double kAxisPart = 18; // the base line and its labels below the rows
+constexpr double kSummaryLine = 16; // which rows show, when not all do
+constexpr qsizetype kMinRows = 2;   // fewer, and the card gives way
 constexpr int kDialHeight = 250;
 constexpr int kCaptionHeight = 22;
 
@@ -35,29 +37,46 @@ QColor withAlpha(QRgb rgb, double alpha) {
 
 double miniBarHeight(qsizetype actions) { return kRowPitch * double(actions) + kAxisPart; }
 
+qsizetype miniBarRows(double height, qsizetype actions) {
+    if (miniBarHeight(actions) <= height) return actions;
+    return std::clamp(qsizetype(std::floor((height - kAxisPart - kSummaryLine) / kRowPitch)), qsizetype(0), actions);
+}
+
 void paintMiniBar(QPainter &p, QSizeF size, const Project &project, const Tokens &t) {
     const double w = size.width();
     const qsizetype n = project.actions.size();
-    const double pitch = n ? std::min(kRowPitch, (size.height() - kAxisPart) / double(n)) : kRowPitch;
-    const double barHeight = kBarHeight * pitch / kRowPitch;
+    const qsizetype shown = miniBarRows(size.height(), n);
+    // The rows follow the selection: a drag is watched here live.
+    qsizetype first = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (project.viewState.isSelected(project.actions[i].id)) {
+            first = std::clamp(i - shown + 1, qsizetype(0), n - shown);
+            break;
+        }
     const auto x = [&](double angle) { return angle / 360 * (w - 4) + 2; };
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     // Filled as the canvas fills its bars: in an image, straight into its pixels.
     const ShapeFill fill(p);
-    for (qsizetype i = 0; i < n; ++i) {
-        const Action &a = project.actions[i];
+    for (qsizetype i = 0; i < shown; ++i) {
+        const Action &a = project.actions[first + i];
         const double end = a.startAngle + a.durationAngle;
-        const double x0 = x(a.startAngle), x1 = x(std::min(end, 360.0)), top = pitch * double(i);
-        fill.fillRoundedRect(QRectF(x0, top, std::max(x1 - x0, 2.0), barHeight), 3, withAlpha(a.color, 0.9));
+        const double x0 = x(a.startAngle), x1 = x(std::min(end, 360.0)), top = kRowPitch * double(i);
+        fill.fillRoundedRect(QRectF(x0, top, std::max(x1 - x0, 2.0), kBarHeight), 3, withAlpha(a.color, 0.9));
         if (end > 360.0001)
-            fill.fillRoundedRect(QRectF(2, top, x(end - 360) - 2, barHeight), 3, withAlpha(a.color, t.wrapOpacity));
+            fill.fillRoundedRect(QRectF(2, top, x(end - 360) - 2, kBarHeight), 3, withAlpha(a.color, t.wrapOpacity));
     }
-    const double axis = pitch * double(n) + 4;
-    p.fillRect(QRectF(2, axis, w - 4, 1), color(t.line));
     p.setFont(appFont(10));
     p.setPen(color(t.muted));
+    double rows = kRowPitch * double(shown);
+    if (shown < n) {
+        p.drawText(QRectF(2, rows, w - 4, kSummaryLine), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("第 %1–%2 个 · 共 %3 个动作").arg(first + 1).arg(first + shown).arg(n));
+        rows += kSummaryLine;
+    }
+    const double axis = rows + 4;
+    p.fillRect(QRectF(2, axis, w - 4, 1), color(t.line));
     const QRectF labels(2, axis + 4, w - 4, 12);
     p.drawText(labels, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("0.0 ") + unitSuffix(project.units.timeUnit));
     p.drawText(labels, Qt::AlignRight | Qt::AlignTop, tfmt(project.units, project.cycle.durationMs));
@@ -158,14 +177,22 @@ QRectF PreviewCard::_area() const {
     return QRectF(kCardPadding, kCardBodyTop, width() - 2 * kCardPadding, height() - kCardBodyTop - below);
 }
 
-void PreviewCard::refresh(int maxHeight) {
-    const int area = _barPreview() ? int(std::ceil(miniBarHeight(_controller.project().actions.size())))
-                                   : kDialHeight + kCaptionHeight;
-    // A long action list squeezes the rows rather than running off the canvas.
-    const int h = std::max(kCardBodyTop + kCardPadding + int(kAxisPart), std::min(kCardBodyTop + area + kCardPadding, maxHeight));
+bool PreviewCard::refresh(int maxHeight) {
+    const int frame = kCardBodyTop + kCardPadding;
+    int h;
+    if (_barPreview()) {
+        // A long action list shows some of its rows rather than covering the canvas.
+        const qsizetype n = _controller.project().actions.size();
+        const qsizetype rows = miniBarRows(maxHeight - frame, n);
+        if (rows < std::min(n, kMinRows)) return false;
+        h = frame + int(std::ceil(rows < n ? kRowPitch * double(rows) + kSummaryLine + kAxisPart : miniBarHeight(n)));
+    } else {
+        h = std::min(frame + kDialHeight + kCaptionHeight, maxHeight);
+    }
     if (h != height()) setFixedHeight(h);
     _stale = true;
     update();
+    return true;
 }
 
 void PreviewCard::paintEvent(QPaintEvent *) {

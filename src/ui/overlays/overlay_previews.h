@@ -11,10 +11,13 @@ namespace tamsel {
 class AppController;
 
 // The miniatures of the other view mode, painted into an area of `size` at the origin.
-// One bar per action in a row of its own; rows squeeze below their 22 px only when
-// the area is lower than the rows need.
+// One bar per action in a row of its own. When the area holds fewer rows than there
+// are actions, it shows as many as fit, the first selected action among them, and a
+// line saying which these are.
 void paintMiniBar(QPainter &p, QSizeF size, const Project &project, const Tokens &t);
 double miniBarHeight(qsizetype actions);
+// How many rows of `actions` an area `height` high shows.
+qsizetype miniBarRows(double height, qsizetype actions);
 // One ring per action, innermost first, with the twelve o'clock marker.
 void paintMiniCircular(QPainter &p, QSizeF size, const Project &project, const Tokens &t);
 
@@ -24,8 +27,9 @@ class PreviewCard : public QWidget {
 public:
     static constexpr int kWidth = 300;
     PreviewCard(AppController &controller, QWidget *parent);
-    // Sizes the card for the current mode and project, never taller than maxHeight.
-    void refresh(int maxHeight);
+    // Sizes the card for the current mode and project, never taller than maxHeight;
+    // false when not even its smallest form fits.
+    bool refresh(int maxHeight);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -126,7 +126,8 @@ LeftPanel::LeftPanel(AppController &controller, QWidget *parent) : QScrollArea(p
     actionsRow->setSpacing(6);
     actionsRow->addWidget(new SectionLabel(QStringLiteral("动作和执行编辑")), 1);
     _add = new PillButton(QStringLiteral("add"), QStringLiteral("新建"), &Tokens::ok, &Tokens::onCritical);
-    _delete = new PillButton(QStringLiteral("delete"), QStringLiteral("删除"), &Tokens::danger, nullptr);
+    // White on the dark theme's light red reads poorly; onColor is white only in the light theme.
+    _delete = new PillButton(QStringLiteral("delete"), QStringLiteral("删除"), &Tokens::danger, &Tokens::onColor);
     connect(_add, &QAbstractButton::clicked, this, [this] { _controller.addAction(0); });
     connect(_delete, &QAbstractButton::clicked, this, [this] {
         if (const Action *a = _controller.selected()) _controller.deleteAction(a->id);

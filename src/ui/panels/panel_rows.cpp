@@ -45,6 +45,11 @@ int laneNumber(const Project &p, const Action &a) { return int(lanesOf(p.actions
 
 } // namespace
 
+QString joinFilled(QStringList parts) {
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" · "));
+}
+
 QList<LaneRow> _laneRows(const Project &p, bool bar) {
     // Lanes in layer order; within a lane by start angle, ties in list order.
     QMap<int, QList<const Action *>> lanes;
@@ -82,15 +87,14 @@ QList<LaneRow> _laneRows(const Project &p, bool bar) {
         row.color = rep->color;
         if (lane.size() == 1) {
             row.title = rep->name;
-            row.subtitle =
-                rep->id + QStringLiteral(" · ") + stationName(p, rep->stationId) + QStringLiteral(" · ") + rep->driver;
+            row.subtitle = joinFilled({rep->id, stationName(p, rep->stationId), rep->driver});
             row.figure1 = bar ? span(rep->startAngle, endOf(*rep)) : QStringLiteral("L%1").arg(j + 1);
             row.figure2 = asTime(p, rep->durationAngle);
             row.deletable = row.selected && p.actions.size() > 1;
         } else {
             row.title = title;
-            row.subtitle = stationName(p, rep->stationId) + QStringLiteral(" · ") + rep->driver +
-                           QStringLiteral(" · 共 %1 个").arg(lane.size());
+            // The count is the row's figure already; the room goes to station and driver.
+            row.subtitle = joinFilled({stationName(p, rep->stationId), rep->driver});
             row.figure1 = bar ? span(first, last) : QStringLiteral("L%1").arg(j + 1);
             row.figure2 = QStringLiteral("%1 个动作").arg(lane.size());
         }
@@ -176,7 +180,7 @@ QList<PropertyField> _propertyFields(const Project &p, const Action &a) {
 }
 
 QString _selectedSubtitle(const Project &p, const Action &a) {
-    return a.stationId + QStringLiteral(" · ") + a.driver + QStringLiteral(" · 层 L%1").arg(laneNumber(p, a));
+    return joinFilled({a.stationId, a.driver, QStringLiteral("层 L%1").arg(laneNumber(p, a))});
 }
 
 QList<std::pair<Dependency, QString>> _outgoingDeps(const Project &p, const QString &id) {
@@ -215,7 +219,9 @@ QStringList _statusSegments(const Project &p, const QString &status) {
         QStringLiteral("相位 360° = 100%"),
         QStringLiteral("动作 %1").arg(p.actions.size()),
         QStringLiteral("依赖 %1").arg(_depCount(p)),
-        bar ? QStringLiteral("工位 %1").arg(p.stations.size()) : QStringLiteral("轨道 L1–L%1").arg(lanes),
+        bar ? QStringLiteral("工位 %1").arg(p.stations.size())
+        : lanes ? QStringLiteral("轨道 L1–L%1").arg(lanes)
+                : QStringLiteral("轨道 —"),
         bar ? QStringLiteral("时间轴 0–") + tfmt(p.units, t) : QStringLiteral("同心圆 %1").arg(lanes),
         QStringLiteral("单位 ") + unitSuffix(p.units.timeUnit) + QStringLiteral(" / ") +
             (p.units.phaseUnit == PhaseUnit::deg ? QStringLiteral("°") : QStringLiteral("%")),

@@ -13,6 +13,9 @@ namespace tamsel {
 // What the side panels and the status bar show, as plain values computed from
 // the project; the widgets only paint them and forward taps.
 
+// The parts that say something, joined by " · ": an empty field leaves no separator behind.
+QString joinFilled(QStringList parts);
+
 // One row of the lane list: a lane with one action (an action row) or several
 // (a lane row, shown through its representative action).
 struct LaneRow {

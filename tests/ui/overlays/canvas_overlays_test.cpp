@@ -3,6 +3,7 @@
 #include "support/modal.h"
 #include "support/pixels.h"
 #include "support/temp_storage.h"
+#include "layout/layout.h"
 #include "ui/app_shell.h"
 #include "ui/canvas_view.h"
 #include "ui/dialogs/cycle_stats_dialog.h"
@@ -106,6 +107,30 @@ TEST(MiniPreviews, BarPreviewDrawsThePartPast360FaintlyAtTheLeft) {
     EXPECT_EQ(miniBarHeight(0), 18);
     const QImage empty = paintedOnWhite({364, 18}, paintMiniBar, oneAction(0, 0).copyWith({.actions = ActionList()}));
     EXPECT_LE(test::distance(empty.pixelColor(180, 4), color(t.line)), 2);
+}
+
+TEST(MiniPreviews, BarPreviewShowsTheRowsThatFitAroundTheSelection) {
+    struct Case {
+        double height;
+        qsizetype actions, rows;
+    };
+    const Case cases[] = {{18, 0, 0}, {miniBarHeight(20), 20, 20}, {miniBarHeight(20) - 1, 20, 19}, {122, 20, 4},
+                          {40, 20, 0}};
+    for (const Case &k : cases) EXPECT_EQ(miniBarRows(k.height, k.actions), k.rows) << k.height;
+
+    // Twenty actions of their own colour, each at 10° × its number; four rows fit.
+    QList<Action> actions;
+    for (int i = 0; i < 20; ++i)
+        actions << Action{.id = QStringLiteral("A%1").arg(i), .startAngle = 10.0 * i, .durationAngle = 8,
+                          .color = qRgb(200, 10 * i, 0)};
+    Project p = Project::demo().copyWith({.actions = ActionList(actions)});
+    p.viewState = p.viewState.copyWith({.selectedIds = QStringList{"A9"}});
+    const QImage image = paintedOnWhite({364, 122}, paintMiniBar, p);
+    // x = angle + 2; rows 22 px apart: A6 to A9, the selected one last.
+    const auto barAt = [&](int row, int action) { return image.pixelColor(10 * action + 6, 22 * row + 7); };
+    EXPECT_LE(test::distance(barAt(0, 6), test::blend(Qt::white, qRgb(200, 60, 0), 0.9)), 2);
+    EXPECT_LE(test::distance(barAt(3, 9), test::blend(Qt::white, qRgb(200, 90, 0), 0.9)), 2);
+    EXPECT_EQ(barAt(0, 0), QColor(Qt::white)) << "A0 is not shown";
 }
 
 TEST(MiniPreviews, DialPreviewPutsALoneActionOnItsRingUnderTheMarker) {
@@ -239,9 +264,12 @@ TEST_F(Overlays, CardsThatOnlyInformLetClicksThroughToTheCanvas) {
 }
 
 TEST_F(Overlays, SideColumnScrollsALongLegendAndCardsKeepClearOfRails) {
+    // One lane: a small dial leaves the column all the height.
+    QList<Action> actions;
+    for (int i = 0; i < 40; ++i)
+        actions << Action{.id = QStringLiteral("A%1").arg(i + 1), .startAngle = i * 9.0, .durationAngle = 9};
+    c.loadProject(Project::demo().copyWith({.actions = ActionList(actions)}));
     setMode(ViewMode::circular);
-    for (int i = 0; i < 40; ++i) c.addAction(i * 9);
-    qApp->processEvents();
     QScrollArea *column = overlays->sideColumn();
     ASSERT_GT(column->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(column->geometry().bottom(), shell.canvasRegion()->height() - 12 - 1);
@@ -255,6 +283,70 @@ TEST_F(Overlays, SideColumnScrollsALongLegendAndCardsKeepClearOfRails) {
     qApp->processEvents();
     EXPECT_EQ(overlays->title()->x(), 22 + 18);
     EXPECT_EQ(column->x(), 22 + 18);
+}
+
+namespace {
+
+// A project of n actions spread over the given number of lanes, in the circular view.
+Project spread(int n, int lanes) {
+    QList<Action> actions;
+    for (int i = 0; i < n; ++i)
+        actions << Action{.id = QStringLiteral("A%1").arg(i + 1), .startAngle = double(i * 360 / n),
+                          .durationAngle = 20, .layer = i % lanes};
+    const Project demo = Project::demo();
+    return demo.copyWith({.actions = ActionList(actions),
+                          .viewState = demo.viewState.copyWith({.mode = ViewMode::circular})});
+}
+
+// Boxes round what the dial writes outside its rings: each 30° label with its time
+// beside it, and the start marker's label.
+QList<QRectF> dialLabels(const CircularLayout &l) {
+    using namespace circularGeom;
+    QList<QRectF> boxes;
+    for (int a = 0; a < 360; a += 30) {
+        QRectF box(0, 0, 40, 44);
+        box.moveCenter(polar(l.center(), l.tickR() + angleLabelGap, a));
+        boxes << box;
+    }
+    QRectF start(0, 0, 80, 16);
+    start.moveCenter(l.center() - QPointF(0, l.tickR() + startMarkerGap + startLabelRise));
+    return boxes << start;
+}
+
+} // namespace
+
+TEST(OverlayPlacement, CardsKeepClearOfTheDialsLabels) {
+    struct Case {
+        int w, h, actions, lanes;
+        bool column, preview; // shown
+    };
+    const Case cases[] = {
+        {1180, 760, 20, 7, false, false}, // the dial fills the height: no room beside it
+        {1500, 990, 12, 6, true, true},   // the start label sits in the title's rows
+        {1400, 900, 16, 6, true, true},   // the column stops above the dial, a long bar preview below it
+        {2200, 1250, 20, 7, true, true},  // room for every card
+    };
+    for (const Case &k : cases) {
+        const std::string where = QStringLiteral("%1 × %2").arg(k.w).arg(k.h).toStdString();
+        test::TempStorage temp;
+        AppController c(temp.storage);
+        c.loadProject(spread(k.actions, k.lanes));
+        QWidget region;
+        region.resize(k.w, k.h);
+        CanvasOverlays overlays(c, &region);
+        overlays.resize(region.size());
+        region.show();
+        qApp->processEvents();
+        QList<QWidget *> cards{overlays.title()};
+        EXPECT_EQ(overlays.sideColumn()->isVisible(), k.column) << where;
+        EXPECT_EQ(overlays.preview()->isVisible(), k.preview) << where;
+        for (QWidget *w : {static_cast<QWidget *>(overlays.sideColumn()), static_cast<QWidget *>(overlays.preview())})
+            if (w->isVisible()) cards << w;
+        EXPECT_GT(overlays.title()->width(), 200) << where;
+        for (const QRectF &label : dialLabels(CircularLayout(c.project(), QSizeF(k.w, k.h))))
+            for (QWidget *card : cards)
+                EXPECT_FALSE(QRectF(card->geometry()).intersects(label)) << where << " " << card->metaObject()->className();
+    }
 }
 
 TEST_F(Overlays, StatisticsButtonOpensTheSixFiguresAndEscapeClosesThem) {

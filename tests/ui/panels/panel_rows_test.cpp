@@ -74,7 +74,7 @@ TEST(LaneRows, LaneRowShowsRepresentativeAndLaneFigures) {
     EXPECT_EQ(rows[0].rep, "A");
     EXPECT_FALSE(rows[0].selected);
     EXPECT_EQ(rows[0].title, "A NA ／ C NC ／ B NB");
-    EXPECT_EQ(rows[0].subtitle, "上料 · 气缸 · 共 3 个");
+    EXPECT_EQ(rows[0].subtitle, "上料 · 气缸") << "the count is figure2's";
     EXPECT_EQ(rows[0].figure1, "100° – 360°");
     EXPECT_EQ(rows[0].figure2, "3 个动作");
     EXPECT_FALSE(rows[0].deletable);
@@ -84,6 +84,29 @@ TEST(LaneRows, LaneRowShowsRepresentativeAndLaneFigures) {
     rows = _laneRows(p, true);
     EXPECT_EQ(rows[0].rep, "C");
     EXPECT_TRUE(rows[0].selected);
+}
+
+// A field left empty drops out with its separator, in every line that joins them.
+TEST(LaneRows, EmptyFieldsLeaveNoDanglingSeparator) {
+    struct Case {
+        QString station, driver;
+        QString single, lane, selected;
+    };
+    const Case cases[] = {
+        {"ST1", "气缸", "A1 · 上料 · 气缸", "上料 · 气缸", "ST1 · 气缸 · 层 L1"},
+        {"ST1", "", "A1 · 上料", "上料", "ST1 · 层 L1"},
+        {"", "气缸", "A1 · 气缸", "气缸", "气缸 · 层 L1"},
+        {"", "", "A1", "", "层 L1"},
+    };
+    for (const Case &c : cases) {
+        const auto with = [&](const Action &a) { return a.copyWith({.stationId = c.station, .driver = c.driver}); };
+        const Project one = project({with(act("A1", 0, 10))});
+        const Project two = project({with(act("A1", 0, 10)), with(act("A2", 20, 10))});
+        const std::string where = (c.station + u'|' + c.driver).toStdString();
+        EXPECT_EQ(_laneRows(one, true)[0].subtitle, c.single) << where;
+        EXPECT_EQ(_laneRows(two, true)[0].subtitle, c.lane) << where;
+        EXPECT_EQ(_selectedSubtitle(one, one.actions[0]), c.selected) << where;
+    }
 }
 
 TEST(LaneRows, ActionRowTextsAndDeleteRule) {
@@ -222,4 +245,8 @@ TEST(StatusSegments, BothViews) {
     const QStringList circular = {"循环周期 2400 ms", "相位 360° = 100%", "动作 3", "依赖 3", "轨道 L1–L3",
                                   "同心圆 3", "单位 ms / %", "1° = 6.7 ms", "圆周节拍视图"};
     EXPECT_EQ(_statusSegments(p, "圆周节拍视图"), circular);
+
+    // Without actions there are no lanes to number.
+    p.actions = ActionList();
+    EXPECT_EQ(_statusSegments(p, "").mid(4, 2), (QStringList{"轨道 —", "同心圆 0"}));
 }

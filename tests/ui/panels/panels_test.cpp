@@ -106,6 +106,39 @@ TEST_F(Panels, DeleteActsOnlyOnASelectionInAProjectOfSeveralActions) {
     EXPECT_TRUE(lanes()->deleteRect(0).isNull());
 }
 
+namespace {
+
+double luminance(const QColor &c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The label is read from the pixels: the fill at the pill's top middle, the label
+// where the picture differs from it most.
+TEST_F(Panels, DeleteReadsClearlyInBothThemes) {
+    load({act("A1", 0, 20, 0), act("A2", 40, 20, 1)});
+    c.select(QStringLiteral("A1"));
+    for (const Brightness theme : {Brightness::light, Brightness::dark}) {
+        if (c.brightness() != theme) c.toggleTheme();
+        qApp->processEvents();
+        const QImage image = left()->deleteButton()->grab().toImage();
+        const QColor fill = image.pixelColor(image.width() / 2, 3);
+        QColor label = fill;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 4; ++x)
+                if (test::distance(image.pixelColor(x, y), fill) > test::distance(label, fill))
+                    label = image.pixelColor(x, y);
+        EXPECT_GE(contrast(fill, label), 4.5) << (theme == Brightness::dark ? "dark" : "light");
+    }
+}
+
 TEST_F(Panels, WrapMarkingIsOneDirtyingSettingWhileViewFlagsChangeOnlyTheView) {
     load({act("A1", 0, 20, 0), act("A2", 40, 20, 1)});
     const QString status = c.status();
