@@ -8,12 +8,12 @@
 #include "export/csv_in.h"
 #include "export/pdf.h"
 #include "export/svg_writer.h"
+#include "export/title_block.h"
 #include "model/models.h"
 #include "model/numbers.h"
 #include "persistence/read_project.h"
 #include "persistence/safe_write.h"
 #include "persistence/storage.h"
-#include "render/canvas_paint.h"
 #include "state/app_controller.h"
 #include "state/checks.h"
 #include "state/critical_chain.h"
@@ -47,14 +47,14 @@ const char *const kUsageText =
     "  tamsel-cli validate FILE\n"
     "  tamsel-cli format FILE [-o OUT]\n"
     "  tamsel-cli stats FILE\n"
-    "  tamsel-cli export-svg FILE OUT [--view bar|circular] [--theme light|dark]\n"
-    "  tamsel-cli export-png FILE OUT [--view bar|circular] [--theme light|dark] [--size WxH] [--fit]\n"
+    "  tamsel-cli export-svg FILE OUT [--view bar|circular] [--theme light|dark] [--no-title]\n"
+    "  tamsel-cli export-png FILE OUT [--view bar|circular] [--theme light|dark] [--size WxH] [--fit] [--no-title]\n"
     "  tamsel-cli generate OUT (--prompt TEXT | --prompt-file FILE) [--model deepseek-chat|deepseek-reasoner]\n"
     "                      [--effort high|max]   (API key from DEEPSEEK_API_KEY)\n"
     "  tamsel-cli export-cam FILE OUT [--format st|csv]\n"
     "  tamsel-cli export-csv FILE OUT\n"
     "  tamsel-cli import-csv IN.csv OUT [--cycle-ms N]\n"
-    "  tamsel-cli export-pdf FILE OUT [--view bar|circular] [--theme light|dark]\n"
+    "  tamsel-cli export-pdf FILE OUT [--view bar|circular] [--theme light|dark] [--paper A4|A3|fit] [--no-title]\n"
     "  tamsel-cli check FILE\n"
     "  tamsel-cli schedule FILE -o OUT\n";
 
@@ -140,6 +140,14 @@ const Tokens &tokensOf(const Args &args) {
     return Tokens::of(theme == QStringLiteral("dark") ? Brightness::dark : Brightness::light);
 }
 
+const QString kNoTitle = QStringLiteral("--no-title");
+
+// The block a document of the project in FILE carries, unless --no-title.
+std::optional<TitleBlock> blockOf(const Args &args, const Project &p) {
+    if (args.options.contains(kNoTitle)) return std::nullopt;
+    return titleBlock(p, args.positional[0], exportDate());
+}
+
 int validate(const QStringList &argv) {
     const Args args(argv, {});
     args.expect(1, 1);
@@ -165,11 +173,13 @@ int stats(const QStringList &argv) {
 }
 
 int exportSvg(const QStringList &argv) {
-    const Args args(argv, {QStringLiteral("--view"), QStringLiteral("--theme")});
+    const Args args(argv, {QStringLiteral("--view"), QStringLiteral("--theme")}, {kNoTitle});
     args.expect(2, 2);
     const Tokens &tokens = tokensOf(args);
     return withProject(args.positional[0], [&](const Project &p) {
-        return writeOut(args.positional[1], SvgWriter(p, tokens, viewOf(args, p)).build().toUtf8());
+        SvgWriter writer(p, tokens, viewOf(args, p));
+        if (const auto block = blockOf(args, p)) writer.setTitleBlock(*block);
+        return writeOut(args.positional[1], writer.build().toUtf8());
     });
 }
 
@@ -183,7 +193,7 @@ QSizeF sizeOf(const Args &args) {
 
 int exportPng(const QStringList &argv) {
     const Args args(argv, {QStringLiteral("--view"), QStringLiteral("--theme"), QStringLiteral("--size")},
-                    {QStringLiteral("--fit")});
+                    {QStringLiteral("--fit"), kNoTitle});
     args.expect(2, 2);
     const Tokens &tokens = tokensOf(args);
     const QSizeF size = sizeOf(args);
@@ -194,7 +204,8 @@ int exportPng(const QStringList &argv) {
         Storage offline;
         AppController controller(offline);
         controller.loadProject(file.copyWith({.viewState = file.viewState.copyWith({.mode = viewOf(args, file)})}));
-        controller.setViewSize(size);
+        const auto block = blockOf(args, file);
+        controller.setViewSize(block ? chartSizeAbove(size) : size);
         if (args.options.contains(QStringLiteral("--fit"))) controller.fitView();
         const Project &p = controller.project();
         const PaintInput input{.project = p,
@@ -206,7 +217,7 @@ int exportPng(const QStringList &argv) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (!renderCanvas(size, input, 2).save(&buffer, "PNG")) {
+        if (!documentImage(size, input, block, 2).save(&buffer, "PNG")) {
             err(QStringLiteral("%1: the picture could not be encoded").arg(args.positional[1]));
             return kFailed;
         }
@@ -305,14 +316,17 @@ int importCsv(const QStringList &argv) {
 }
 
 int exportPdf(const QStringList &argv) {
-    const Args args(argv, {QStringLiteral("--view"), QStringLiteral("--theme")});
+    const Args args(argv, {QStringLiteral("--view"), QStringLiteral("--theme"), QStringLiteral("--paper")}, {kNoTitle});
     args.expect(2, 2);
     const Tokens &tokens = tokensOf(args);
+    const auto paper = args.choice(QStringLiteral("--paper"), {QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("fit")});
+    const Paper sheet = paper == QStringLiteral("A4") ? Paper::a4 : paper == QStringLiteral("A3") ? Paper::a3 : Paper::fit;
     return withProject(args.positional[0], [&](const Project &file) {
         const Project p = file.copyWith({.viewState = file.viewState.copyWith({.mode = viewOf(args, file)})});
         const CriticalChain chain = computeCriticalChain(p.actions);
         return writeOut(args.positional[1],
-                        chartPdf({.project = p, .tokens = tokens, .criticalIds = chain.ids, .criticalEdges = chain.edges}));
+                        chartPdf({.project = p, .tokens = tokens, .criticalIds = chain.ids, .criticalEdges = chain.edges},
+                                 blockOf(args, p), sheet));
     });
 }
 

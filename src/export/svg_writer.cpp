@@ -63,11 +63,12 @@ SvgWriter::SvgWriter(const Project &project, const Tokens &tokens, ViewMode mode
 
 QString SvgWriter::build() {
     _out.reserve(16384 + _project.actions.size() * 1400);
+    const double height = kArea.height() + (_block ? titleGeom::height : 0);
     _out += u"<svg";
     _attr(u"xmlns", u"http://www.w3.org/2000/svg");
     _attr(u"width", plainNumber(kArea.width()));
-    _attr(u"height", plainNumber(kArea.height()));
-    _attr(u"viewBox", u"0 0 "_s + plainNumber(kArea.width()) + u' ' + plainNumber(kArea.height()));
+    _attr(u"height", plainNumber(height));
+    _attr(u"viewBox", u"0 0 "_s + plainNumber(kArea.width()) + u' ' + plainNumber(height));
     _out += u"><defs>";
     _marker(u"arrow-fs", _tokens.depFs);
     _marker(u"arrow-ss", _tokens.depSs);
@@ -84,7 +85,9 @@ QString SvgWriter::build() {
     _out += u"<g id=\"legend\">";
     const QString cycle = tfmt(_project.units, _project.cycle.durationMs);
     _text(u"Tamsel · "_s + _project.name + u" · 循环 "_s + cycle + u" = 360°"_s, _tokens.muted, 24, 1412, 13);
-    _out += u"</g></svg>";
+    _out += u"</g>";
+    if (_block) _titleBlock();
+    _out += u"</svg>";
     return _out;
 }
 
@@ -106,6 +109,7 @@ void SvgWriter::_barView() {
     const BarLayout layout(_project, kArea);
     const UnitSettings &units = _project.units;
     const double cycleMs = _project.cycle.durationMs;
+    if (_project.viewState.showPhaseBands) _zones(layout);
 
     _out += u"<g id=\"ruler\" data-axis=\"angle\">";
     _rect(_tokens.accent, layout.plotLeft(), kBandTop, layout.span(), kBandHeight, 0, 0.07);
@@ -164,6 +168,100 @@ void SvgWriter::_barView() {
         }
     }
     _out += u"</g>";
+}
+
+// The phase zones where the canvas draws their band, above the ruler.
+void SvgWriter::_zones(const BarLayout &layout) {
+    using namespace barGeom;
+    constexpr double radius = 6, minWidth = 2, nameMinWidth = 26, fillOpacity = 0.08;
+    _out += u"<g id=\"zones\">";
+    for (const PhaseZone &z : _project.phaseZones) {
+        if (!(z.endAngle > z.startAngle)) continue;
+        const double x0 = layout.xFor(z.startAngle);
+        const double w = std::max(layout.xFor(z.endAngle) - x0, minWidth);
+        _out += u"<rect";
+        _attr(u"x", d1(x0));
+        _attr(u"y", d1(zoneBandTop));
+        _attr(u"width", d1(w));
+        _attr(u"height", d1(zoneBandBottom - zoneBandTop));
+        _attr(u"rx", plainNumber(radius));
+        _attr(u"fill", _hex(_tokens.accent));
+        _attr(u"fill-opacity", plainNumber(fillOpacity));
+        _attr(u"stroke", _hex(_tokens.lineStrong));
+        _attr(u"stroke-width", u"1");
+        _attr(u"vector-effect", u"non-scaling-stroke");
+        _attr(u"data-zone", _esc(z.name));
+        _attr(u"data-start", plainNumber(z.startAngle));
+        _attr(u"data-end", plainNumber(z.endAngle));
+        _out += u"/>";
+        if (z.endAngle > 360)
+            _rect(_tokens.accent, layout.plotLeft(), zoneBandTop, layout.xFor(z.endAngle - 360) - layout.plotLeft(),
+                  zoneBandBottom - zoneBandTop, radius, fillOpacity);
+        if (w > nameMinWidth)
+            _text(z.name, _tokens.muted, x0 + w / 2, zoneNameY, 11, u"middle", u"600");
+    }
+    _out += u"</g>";
+}
+
+// Below the chart's area: the project, its figures and what the marks mean.
+void SvgWriter::_titleBlock() {
+    using namespace titleGeom;
+    const double top = kArea.height();
+    _out += u"<g id=\"title-block\">";
+    _rect(_tokens.canvasBg, 0, top, kArea.width(), height);
+    _rect(_tokens.lineStrong, 0, top, kArea.width(), 1);
+    _text(_block->name, _tokens.text, left, top + nameY, 18, u"start", u"700");
+    _text(_block->facts.join(u" · "_s), _tokens.muted, left, top + factsY, 12);
+    const QList<LegendItem> items = legend(*_block);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const double x = left + double(i) * legendStep;
+        _legendMark(items[i].mark, x, top + legendY);
+        _text(items[i].text, _tokens.muted, x + legendTextX, top + legendY, 11);
+    }
+    _out += u"</g>";
+}
+
+void SvgWriter::_legendMark(LegendMark mark, double x, double y) {
+    using namespace titleGeom;
+    switch (mark) {
+    case LegendMark::fsLink:
+    case LegendMark::otherLink: {
+        const bool fs = mark == LegendMark::fsLink;
+        const QString ink = _hex(fs ? _tokens.depFs : _tokens.depSs);
+        _out += u"<path";
+        _attr(u"d", u"M "_s + plainPoint(x, y) + u" L "_s + plainPoint(x + markWidth - 7, y));
+        _attr(u"fill", u"none");
+        _attr(u"stroke", ink);
+        _attr(u"stroke-width", u"2");
+        if (!fs) _attr(u"stroke-dasharray", u"6 4");
+        _out += u"/><path";
+        _attr(u"d", u"M "_s + plainPoint(x + markWidth - 8, y - 3) + u" L "_s + plainPoint(x + markWidth, y) + u" L "_s
+                        + plainPoint(x + markWidth - 8, y + 3) + u" z"_s);
+        _attr(u"fill", ink);
+        _out += u"/>";
+        break;
+    }
+    case LegendMark::critical:
+        _out += u"<circle";
+        _attr(u"cx", d1(x + 8));
+        _attr(u"cy", d1(y));
+        _attr(u"r", u"8.0");
+        _attr(u"fill", _hex(_tokens.critical));
+        _out += u"/>";
+        _text(u"★", _tokens.onCritical, x + 8, y, 10, u"middle");
+        break;
+    case LegendMark::continuation:
+        _rect(_tokens.accent, x, y - 7, markWidth, 14, 5, _tokens.wrapOpacity);
+        break;
+    case LegendMark::conflict:
+        _out += u"<circle";
+        _attr(u"cx", d1(x + 8));
+        _attr(u"cy", d1(y));
+        _attr(u"r", u"5.0");
+        _attr(u"fill", _hex(_tokens.danger));
+        _out += u"/>";
+        break;
+    }
 }
 
 void SvgWriter::_circularView() {

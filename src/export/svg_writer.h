@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/title_block.h"
 #include "model/models.h"
 #include "theme/tokens.h"
 
@@ -7,6 +8,8 @@
 #include <QString>
 
 namespace tamsel {
+
+class BarLayout;
 
 // The chart of one view as a standalone SVG document for a fixed 2560 × 1440
 // area: layered groups, with ids and data attributes on every action and
@@ -17,6 +20,10 @@ class SvgWriter {
 public:
     SvgWriter(const Project &project, const Tokens &tokens, ViewMode mode);
 
+    // The document grows by the block's height and carries it, below the
+    // chart, in a group of its own; the chart's elements stay as they are.
+    void setTitleBlock(const TitleBlock &block) { _block = block; }
+
     // The document as one line of UTF-8 text; call once per writer.
     QString build();
 
@@ -24,6 +31,9 @@ private:
     void _barView();
     void _circularView();
     void _marker(QStringView id, QRgb fill);
+    void _zones(const BarLayout &layout);
+    void _titleBlock();
+    void _legendMark(LegendMark mark, double x, double y);
     void _actionGroup(const Action &a);
     void _depPath(const Dependency &d, const QString &path, QStringView dash);
 
@@ -43,6 +53,7 @@ private:
     Project _project;
     Tokens _tokens;
     ViewMode _mode;
+    std::optional<TitleBlock> _block;
     QString _out;
 };
 

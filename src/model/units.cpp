@@ -28,6 +28,13 @@ QString unitSuffix(TimeUnit unit) {
 
 double timeValue(TimeUnit unit, double ms) { return ms / unitFactor(unit); }
 
+QString rateText(double ms) {
+    QString text = fixed(60000 / ms, 2);
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u'.')) text.chop(1);
+    return text;
+}
+
 int _dec(const UnitSettings &units) {
     if (units.precision >= 0) return units.precision;
     switch (units.timeUnit) {

@@ -194,7 +194,7 @@ void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input, Raster
     StripMemory own;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(QRectF(QPointF(0, 0), size));
+    painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
     painter.fillRect(QRectF(QPointF(0, 0), size), color(input.tokens.canvasBg));
     paintView(painter, input, layoutFor(size, input), kept ? *kept : own.raster, own.links);
     painter.restore();

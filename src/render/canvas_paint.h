@@ -15,7 +15,7 @@ class FrameTiles;
 class RasterCache;
 
 // The canvas as the user sees it: canvasBg, then the current view's painter
-// through the view state's zoom and pan, clipped to the canvas.
+// through the view state's zoom and pan, clipped to the canvas within any clip the painter has.
 // What it fills is kept in kept for the next paint when given.
 void paintCanvas(QPainter &painter, QSizeF size, const PaintInput &input, RasterCache *kept = nullptr);
 

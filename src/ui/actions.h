@@ -54,6 +54,7 @@ public:
     QAction *const exportCamSt = _make(QStringLiteral("导出凸轮开关表（ST）"));
     QAction *const exportCamCsv = _make(QStringLiteral("导出凸轮开关表（CSV）"));
     QAction *const exportActionCsv = _make(QStringLiteral("导出动作表（CSV）"));
+    QAction *const print = _make(QStringLiteral("打印…"), Qt::CTRL | Qt::Key_P);
     QAction *const importCsv = _make(QStringLiteral("导入 CSV…"));
     QAction *const zoomOut = _make({});
     QAction *const zoomIn = _make({});

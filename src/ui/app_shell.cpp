@@ -117,6 +117,7 @@ void AppShell::_connectActions() {
     on(_actions->exportCamSt, [this] { _files->exportCamSt(); });
     on(_actions->exportCamCsv, [this] { _files->exportCamCsv(); });
     on(_actions->exportActionCsv, [this] { _files->exportActionCsv(); });
+    on(_actions->print, [this] { _files->print(); });
     on(_actions->importCsv, [this] { _files->importCsv(); });
     on(_actions->zoomOut, [this] { _controller.zoomBy(0.9); });
     on(_actions->zoomIn, [this] { _controller.zoomBy(1.1); });

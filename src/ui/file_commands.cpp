@@ -17,8 +17,9 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QPainter>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QWidget>
 
 namespace tamsel {
@@ -93,24 +94,33 @@ void FileCommands::saveAs() {
 
 // ---- exports -----------------------------------------------------------------------
 
+PaintInput FileCommands::_chart() const {
+    const Project &p = _controller.project();
+    return {.project = p,
+            .tokens = Tokens::of(_controller.brightness()),
+            .criticalIds = _controller.criticalIds(),
+            .criticalEdges = _controller.criticalEdges(),
+            .selectedIds = QSet<QString>(p.viewState.selectedIds.begin(), p.viewState.selectedIds.end())};
+}
+
+TitleBlock FileCommands::_titleBlock() const {
+    return titleBlock(_controller.project(), _controller.path().value_or(QString()), exportDate());
+}
+
 void FileCommands::exportSvg() {
     _export(QStringLiteral("导出 SVG"), QStringLiteral(".svg"), {QStringLiteral(".json")}, [this] {
         const Project &p = _controller.project();
-        return SvgWriter(p, Tokens::of(_controller.brightness()), p.viewState.mode).build().toUtf8();
+        SvgWriter writer(p, Tokens::of(_controller.brightness()), p.viewState.mode);
+        writer.setTitleBlock(_titleBlock());
+        return writer.build().toUtf8();
     });
 }
 
 void FileCommands::exportPng() {
     _export(QStringLiteral("导出 PNG"), QStringLiteral(".png"), {QStringLiteral(".json"), QStringLiteral(".svg")}, [this] {
-        // Twice the logical size, painted exactly as the region shows now; rails and
-        // floating panels are not inside it.
-        QImage image(_canvasRegion->size() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            _canvasRegion->render(&painter);
-        }
+        // The chart at the canvas's size and twice its resolution, as the command-line
+        // export draws it: none of the cards and controls laid over the canvas.
+        const QImage image = documentImage(_canvasRegion->size(), _chart(), _titleBlock(), 2);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -121,12 +131,25 @@ void FileCommands::exportPng() {
 }
 
 void FileCommands::exportPdf() {
-    _export(QStringLiteral("导出 PDF"), QStringLiteral(".pdf"), {QStringLiteral(".json")}, [this] {
-        return chartPdf({.project = _controller.project(),
-                         .tokens = Tokens::of(_controller.brightness()),
-                         .criticalIds = _controller.criticalIds(),
-                         .criticalEdges = _controller.criticalEdges()});
-    });
+    _export(QStringLiteral("导出 PDF"), QStringLiteral(".pdf"), {QStringLiteral(".json")},
+            [this] { return chartPdf(_chart(), _titleBlock()); });
+}
+
+void FileCommands::print() {
+    QPointer<FileCommands> alive(this);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(_controller.project().name);
+    QPrintDialog dialog(&printer, _window);
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    if (dialog.exec() != QDialog::Accepted || !alive) return;
+    printTo(printer);
+}
+
+void FileCommands::printTo(QPrinter &printer) {
+    printer.setPageOrientation(QPageLayout::Landscape);
+    paintPages(printer, _chart(), _titleBlock());
+    if (_window->isVisible()) _controller.setStatus(QStringLiteral("已打印 ") + _controller.project().name);
 }
 
 void FileCommands::exportCamSt() {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "export/title_block.h"
+
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace tamsel {
@@ -23,7 +26,7 @@ QString exportFileName(const QString &projectName, const QString &extension);
 // unless it is still on screen.
 class FileCommands : public QObject {
 public:
-    // `canvasRegion` is what the PNG export pictures.
+    // `canvasRegion` gives the PNG export its size.
     FileCommands(AppController &controller, QWidget *window, QWidget *canvasRegion);
 
     // Whether the open project may be dropped: true when it has no unsaved
@@ -43,6 +46,10 @@ public:
     void exportCamSt();
     void exportCamCsv();
     void exportActionCsv();
+    // Qt's print dialog, then the chart onto the printer's pages.
+    void print();
+    // The chart, landscape, fitted to the printer's page width, with its title block.
+    void printTo(QPrinter &printer);
     // An action table from a spreadsheet becomes the open project, unsaved, on
     // the current cycle, units and stations; a table that does not read shows "导入失败".
     void importCsv();
@@ -51,6 +58,9 @@ public:
     bool offerRecovery(Storage &storage);
 
 private:
+    // What the document exports picture: the chart as the canvas paints it, without the editing state.
+    PaintInput _chart() const;
+    TitleBlock _titleBlock() const;
     void _export(const QString &title, const QString &extension, const QStringList &replacedEndings,
                  const std::function<QByteArray()> &bytes);
 

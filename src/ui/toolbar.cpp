@@ -133,6 +133,8 @@ Toolbar::Toolbar(AppController &controller, const Actions &actions, QWidget *par
     _moreExports = new QMenu(this);
     _moreExports->addActions({actions.exportPdf, actions.exportCamSt, actions.exportCamCsv, actions.exportActionCsv});
     _moreExports->addSeparator();
+    _moreExports->addAction(actions.print);
+    _moreExports->addSeparator();
     _moreExports->addAction(actions.importCsv);
     _moreExportsButton = new IconButton(QStringLiteral("expand_more"), QStringLiteral("更多导出格式"), row, 18, {22, 34});
     connect(_moreExportsButton, &QAbstractButton::clicked, this, [this] {

@@ -1,3 +1,4 @@
+#include "export/svg_writer.h"
 #include "model/models.h"
 #include "persistence/read_project.h"
 #include "state/checks.h"
@@ -109,6 +110,44 @@ TEST(Cli, ExportsPaintTheChart) {
         {{"export-svg", demo, dir.filePath("missing/x.svg")}, 1},
     };
     for (const auto &[args, code] : failures) EXPECT_EQ(cli(args).code, code) << args.join(' ').toStdString();
+}
+
+// Documents carry the title block unless --no-title, which gives the chart alone.
+TEST(Cli, DocumentsCarryTheTitleBlockUnlessTold) {
+    QTemporaryDir dir;
+    const QString busy = QStringLiteral(TAMSEL_TEST_DATA "/busy.tamsel.json");
+    const Project p = readProject(busy);
+    const auto written = [&](const QStringList &args) {
+        const QString out = dir.filePath(QStringLiteral("out"));
+        EXPECT_EQ(cli(QStringList{args[0], busy, out} + args.mid(1)).code, 0) << args.join(' ').toStdString();
+        QFile f(out);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular}) {
+        const QString view = mode == ViewMode::bar ? QStringLiteral("bar") : QStringLiteral("circular");
+        EXPECT_EQ(written({"export-svg", "--view", view, "--no-title"}), SvgWriter(p, Tokens::light(), mode).build().toUtf8());
+        const QString titled = QString::fromUtf8(written({"export-svg", "--view", view}));
+        EXPECT_TRUE(titled.contains(QStringLiteral(R"(<g id="title-block">)")));
+        EXPECT_TRUE(titled.contains(QStringLiteral("busy.tamsel.json")));
+    }
+
+    // The picture keeps the size asked for, with or without the block.
+    for (const char *title : {"", "--no-title"}) {
+        QStringList args{"export-png", "--size", "800x500"};
+        if (*title) args << title;
+        QImage image;
+        image.loadFromData(written(args));
+        EXPECT_EQ(image.size(), QSize(1600, 1000)) << title;
+    }
+
+    const std::pair<QStringList, int> runs[] = {
+        {{"export-pdf", busy, dir.filePath("a4.pdf"), "--paper", "A4"}, 0},
+        {{"export-pdf", busy, dir.filePath("fit.pdf"), "--paper", "fit", "--no-title"}, 0},
+        {{"export-pdf", busy, dir.filePath("x.pdf"), "--paper", "letter"}, 2},
+        {{"export-svg", busy, dir.filePath("x.svg"), "--no-title", "extra"}, 2},
+    };
+    for (const auto &[args, code] : runs) EXPECT_EQ(cli(args).code, code) << args.join(' ').toStdString();
 }
 
 namespace {

@@ -117,3 +117,61 @@ TEST(Pdf, CopiedTextIsTheChartsOwnCharacters) {
     const QString png = poppler("pdftoppm", pdf, {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-png")});
     EXPECT_TRUE(png.contains(QStringLiteral("PNG")));
 }
+
+TEST(Pdf, PlanPutsLanesOnPages) {
+    // Rows of 52 with a head of 134 on pages with room for 622: nine rows a page at their own size.
+    const double head = 134, room = 622, pitch = 52;
+    const struct {
+        const char *what;
+        int lanes;
+        PagePlan want;
+    } cases[] = {
+        {"no lanes", 0, {1, {{0, 0}}}},
+        {"fits", 9, {1, {{0, 9}}}},
+        {"shrunk onto one page, rows still 24 high", 20, {room / (head + 20 * pitch), {{0, 20}}}},
+        {"rows would shrink under 24: ten a page", 40, {1, {{0, 9}, {9, 9}, {18, 9}, {27, 9}, {36, 4}}}},
+        {"one more than fits whole pages", 19, {room / (head + 19 * pitch), {{0, 19}}}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(planPages(c.lanes, pitch, head, room, kMinPrintedRow), c.want) << c.what;
+    // A page too small for one row still shows one a page.
+    EXPECT_EQ(planPages(3, pitch, head, 100, kMinPrintedRow), (PagePlan{1, {{0, 1}, {1, 1}, {2, 1}}}));
+}
+
+TEST(Pdf, PaperPagesRepeatTheRulerAndTheLaneHeaders) {
+    Project p;
+    p.name = QStringLiteral("长线体");
+    QList<Action> many;
+    for (int i = 0; i < 40; ++i)
+        many.append(Action{.id = QStringLiteral("A%1").arg(i), .name = QStringLiteral("动作%1").arg(i),
+                           .startAngle = 0, .durationAngle = 10, .layer = i});
+    p.actions = ActionList(many);
+    const TitleBlock block = titleBlock(p, QStringLiteral("/x/line.tamsel.json"), QDate(2025, 1, 1));
+    const QByteArray pdf = chartPdf({.project = p}, block, Paper::a4);
+    const QString info = poppler("pdfinfo", pdf);
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages:           5"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts (A4)"))) << info.toStdString();
+    // Page 2 of 5: lanes 9 to 17 under the ruler, the block at its foot.
+    const QString page = poppler("pdftotext", pdf, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2")});
+    for (const char *want : {"A9 动作9", "A17 动作17", "相位", "时间", "长线体", "line.tamsel.json", "第 2 / 5 页", "关键链"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(want))) << want << " in\n" << page.toStdString();
+    // The rows of other pages are clipped away, which the picture shows.
+    const QString picture = poppler("pdftoppm", pdf, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                                      QStringLiteral("2"), QStringLiteral("-r"), QStringLiteral("10"),
+                                                      QStringLiteral("-png")});
+    EXPECT_TRUE(picture.contains(QStringLiteral("PNG")));
+
+    // A3 has room for more rows on each page.
+    EXPECT_TRUE(poppler("pdfinfo", chartPdf({.project = p}, block, Paper::a3)).contains(QStringLiteral("Pages:           3")));
+}
+
+TEST(Pdf, FitPageGrowsByTheTitleBlock) {
+    const Project p = Project::demo();
+    const QByteArray pdf = chartPdf({.project = p}, titleBlock(p, {}, QDate(2025, 1, 1)));
+    const QString info = poppler("pdfinfo", pdf);
+    const auto m = QRegularExpression(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+) pts")).match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(m.captured(2).toDouble(), (pdfFrame(p).page.height() + titleGeom::height) * 0.75, 1);
+    const QString text = poppler("pdftotext", pdf);
+    for (const char *want : {"导出 2025-01-01", "跨循环延续", "个工位"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << " in\n" << text.toStdString();
+}

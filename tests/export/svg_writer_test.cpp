@@ -99,7 +99,7 @@ TEST(SvgWriter, EmptyBarProject) {
         ruler += text(u8(x), u"206.0"_s, phaseStyle, u8(phase));
     }
 
-    const QString want = root(u"#15803d"_s, u"#b45309"_s, u"#eaeff6"_s, true) + ruler
+    const QString want = root(u"#15803d"_s, u"#b45309"_s, u"#eaeff6"_s, true) + uR"(<g id="zones"></g>)"_s + ruler
         + uR"~(</g><g id="actions"></g><g id="labels" clip-path="url(#labels-clip)"></g><g id="dependencies"></g>)~"
           uR"(<g id="legend">)"_s
         + text(u"24.0"_s, u"1412.0"_s, uR"(font-size="13.0" fill="#4a5a72" text-anchor="start" font-weight="400")"_s,
@@ -352,4 +352,57 @@ TEST(SvgWriter, HugeLayerValuesWriteOnlyTheirOwnRings) {
     p.actions = {Action{.id = QStringLiteral("A"), .layer = 0}, Action{.id = QStringLiteral("B"), .layer = 2147483647}};
     const QString svg = SvgWriter(p, Tokens::light(), ViewMode::circular).build();
     EXPECT_EQ(svg.count(QStringLiteral("<circle")), 65); // layers 0…63 and the one that exists
+}
+
+TEST(SvgWriter, ZoneBandWhereTheCanvasDrawsIt) {
+    // On the 2294-unit plot: a quarter, a zone past 360° and one that draws nothing.
+    Project p = named(u"x"_s);
+    p.phaseZones = {PhaseZone{.name = u"上&料"_s, .startAngle = 0, .endAngle = 90},
+                    PhaseZone{.name = u"复位"_s, .startAngle = 300, .endAngle = 420},
+                    PhaseZone{.name = u"空"_s, .startAngle = 200, .endAngle = 200},
+                    PhaseZone{.name = u"窄"_s, .startAngle = 100, .endAngle = 102}};
+    const QString svg = SvgWriter(p, Tokens::light(), ViewMode::bar).build();
+    // Before the ruler and the lanes, as the canvas paints it first.
+    EXPECT_LT(svg.indexOf(uR"(<g id="zones">)"_s), svg.indexOf(uR"(<g id="ruler")"_s));
+    const QString zones = between(svg, uR"(<g id="zones">)"_s, uR"(<g id="ruler")"_s);
+    QStringList seen;
+    for (const Node &n : parse(zones))
+        if (n.name == u"rect"_s)
+            seen << n.attr("x") + u' ' + n.attr("y") + u' ' + n.attr("width") + u' ' + n.attr("height") + u' '
+                        + n.attr("data-zone") + u' ' + n.attr("stroke");
+        else if (n.name == u"text"_s)
+            seen << n.attr("x") + u' ' + n.attr("y") + u' ' + n.text;
+    EXPECT_EQ(seen, QStringList({u"210.0 92.0 573.5 32.0 上&料 #c9d6e5"_s, u"496.8 108.0 上&料"_s,
+                                 u"2121.7 92.0 382.3 32.0 复位 #c9d6e5"_s, u"210.0 92.0 382.3 32.0  "_s,
+                                 u"2312.8 108.0 复位"_s, u"847.2 92.0 12.7 32.0 窄 #c9d6e5"_s}))
+        << seen.join(u'|').toStdString();
+
+    p.viewState = p.viewState.copyWith({.showPhaseBands = false});
+    EXPECT_FALSE(SvgWriter(p, Tokens::light(), ViewMode::bar).build().contains(u"zones"_s));
+    EXPECT_FALSE(SvgWriter(p, Tokens::light(), ViewMode::circular).build().contains(u"zones"_s));
+}
+
+// The block goes below the chart in a group of its own: the chart's elements are
+// exactly those of the document without it, only the document is taller.
+TEST(SvgWriter, TitleBlockStandsApartFromTheChart) {
+    const TitleBlock block{.name = u"线 <1>"_s, .facts = {u"循环 1.500 s · 40 次/分"_s, u"plan.tamsel.json"_s}, .conflicts = 2};
+    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular}) {
+        const Project p = Project::demo();
+        const QString plain = SvgWriter(p, Tokens::dark(), mode).build();
+        SvgWriter writer(p, Tokens::dark(), mode);
+        writer.setTitleBlock(block);
+        QString titled = writer.build();
+        const QString group = between(titled, uR"(<g id="title-block">)"_s, u"</svg>"_s);
+        ASSERT_FALSE(group.isEmpty());
+        titled.remove(group);
+        EXPECT_EQ(titled.replace(u"height=\"1536.0\" viewBox=\"0 0 2560.0 1536.0\""_s,
+                                 u"height=\"1440.0\" viewBox=\"0 0 2560.0 1440.0\""_s),
+                  plain);
+        QStringList texts;
+        for (const Node &n : parse(group))
+            if (n.name == u"text"_s) texts << n.text;
+        EXPECT_EQ(texts, QStringList({u"线 <1>"_s, u"循环 1.500 s · 40 次/分 · plan.tamsel.json"_s, u"FS 完成→开始"_s,
+                                      u"SS / FF / SF"_s, u"★"_s, u"关键链"_s, u"跨循环延续"_s, u"冲突 2 处"_s}));
+        EXPECT_TRUE(group.contains(uR"(y="1440.0")"_s)) << "starts where the chart's area ends";
+    }
 }

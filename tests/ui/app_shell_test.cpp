@@ -1,6 +1,7 @@
 #include "export/cam_table.h"
 #include "export/csv.h"
 #include "export/svg_writer.h"
+#include "export/title_block.h"
 #include "persistence/storage.h"
 #include "state/app_controller.h"
 #include "support/modal.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -29,6 +31,7 @@
 #include <QScrollBar>
 #include <QStorageInfo>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -777,8 +780,10 @@ TEST_F(Shell, ExportsWriteBesideTheChosenNameAndNeverOverTheChosenFile) {
         QTest::mouseClick(shell.toolbar()->exportSvgButton(), Qt::LeftButton);
         const QString svgPath = home(QString::fromUtf8(svg));
         EXPECT_EQ(c.status(), QStringLiteral("已导出 ") + svgPath);
-        EXPECT_EQ(readFile(svgPath), SvgWriter(c.project(), Tokens::dark(), ViewMode::circular).build().toUtf8())
-            << svg;
+        // The document carries the title block, dated the day of the export.
+        SvgWriter writer(c.project(), Tokens::dark(), ViewMode::circular);
+        writer.setTitleBlock(titleBlock(c.project(), {}, exportDate()));
+        EXPECT_EQ(readFile(svgPath), writer.build().toUtf8()) << svg;
 
         shell.fileCommands().exportPng();
         EXPECT_EQ(c.status(), QStringLiteral("已导出 ") + home(QString::fromUtf8(png)));
@@ -876,7 +881,10 @@ TEST_F(Shell, ImportCsvFromTheExportMenu) {
     EXPECT_FALSE(c.canUndo());
 }
 
-TEST_F(Shell, PngIsTheCanvasRegionAtTwiceItsSizeWithoutRails) {
+// The picture is the chart as the command line draws it for the same file, view,
+// zoom and theme at the canvas's size: no rails, cards or floating controls.
+TEST_F(Shell, PngIsTheChartAsTheCommandLineDrawsItWithoutEditingControls) {
+    const ScopedEnv day("SOURCE_DATE_EPOCH", QStringLiteral("1700000000"));
     // Hidden panels leave a 900 × 600 canvas region with rails over its edges.
     shell.resize(900, Toolbar::kHeight + 600 + 32);
     for (const char *tip : {"显示 / 隐藏左侧栏", "显示 / 隐藏右侧栏"})
@@ -884,17 +892,61 @@ TEST_F(Shell, PngIsTheCanvasRegionAtTwiceItsSizeWithoutRails) {
     qApp->processEvents();
     ASSERT_EQ(shell.canvasRegion()->size(), QSize(900, 600));
     ASSERT_TRUE(rail(Side::left)->isVisible());
+    c.loadProject(Project::demo()); // the critical chain found, as after start-up
+    c.toggleTheme();
+    c.zoomBy(1.1);
+    c.setViewMode(ViewMode::circular);
+    const QString file = home(QStringLiteral("plan.tamsel.json"));
+    c.saveAs(file);
 
     test::Modals dialogs({{QStringLiteral("导出 PNG"), typeName(QStringLiteral("shot"))}});
     shell.fileCommands().exportPng();
     ASSERT_EQ(dialogs.answered(), 1);
     const QImage png(home(QStringLiteral("shot.png")));
     EXPECT_EQ(png.size(), QSize(1800, 1200));
-    // Where the left rail lies on screen, the picture shows what the canvas paints there.
-    QImage canvas(QSize(900, 600) * 2, QImage::Format_ARGB32_Premultiplied);
-    canvas.setDevicePixelRatio(2);
-    shell.canvas()->render(&canvas);
-    for (QPoint at : {QPoint(20, 600), QPoint(1790, 600)}) EXPECT_EQ(png.pixel(at), canvas.pixel(at));
+
+    QProcess cli;
+    cli.start(QStringLiteral(TAMSEL_CLI), {QStringLiteral("export-png"), file, home(QStringLiteral("cli.png")),
+                                           QStringLiteral("--theme"), QStringLiteral("dark"), QStringLiteral("--size"),
+                                           QStringLiteral("900x600")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QImage drawn(home(QStringLiteral("cli.png")));
+    ASSERT_EQ(drawn.size(), png.size());
+    EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
+}
+
+// Ctrl+P and the menu entry open Qt's print dialog; the chart prints onto
+// landscape pages with its title block.
+TEST_F(Shell, PrintOpensThePrintDialogAndPrintsTheChartWithItsTitleBlock) {
+    const auto cancel = [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); };
+    {
+        test::Modals dialogs({{QStringLiteral("打印"), cancel}});
+        key(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.answered(), 1);
+    }
+    EXPECT_EQ(shell.actions().print->toolTip(), QStringLiteral("打印… Ctrl+P"));
+    EXPECT_TRUE(shell.toolbar()->moreExportsMenu()->actions().contains(shell.actions().print));
+
+    const QString pdf = home(QStringLiteral("printed.pdf"));
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    shell.fileCommands().printTo(printer);
+    const auto poppler = [&](const char *tool, QStringList args) {
+        QProcess p;
+        args << pdf;
+        if (qstrcmp(tool, "pdftotext") == 0) args << QStringLiteral("-");
+        p.start(QStandardPaths::findExecutable(QString::fromLatin1(tool)), args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString info = poppler("pdfinfo", {});
+    EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts (A4)"))) << info.toStdString();
+    const QString text = poppler("pdftotext", {});
+    for (const QString &want : {c.project().name, QStringLiteral("跨循环延续"), c.project().actions[0].id + u' ' + c.project().actions[0].name})
+        EXPECT_TRUE(text.contains(want)) << want.toStdString() << " in\n" << text.toStdString();
 }
 
 TEST_F(Shell, ExportFailureShowsTheErrorAndLeavesTheStatus) {

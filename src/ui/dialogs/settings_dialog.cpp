@@ -56,13 +56,6 @@ void SettingsForm::setRate(const QString &text) {
     written = Written{cycleText, ms};
 }
 
-QString rateText(double ms) {
-    QString text = fixed(60000 / ms, 2);
-    while (text.endsWith(u'0')) text.chop(1);
-    if (text.endsWith(u'.')) text.chop(1);
-    return text;
-}
-
 void SettingsForm::apply(AppController &controller) const {
     const auto ms = cycleMs();
     // One apply is one undo step, however many settings it changes.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/models.h"
+#include "model/units.h"
 #include "ui/dialogs/dialog_frame.h"
 
 #include <optional>
@@ -49,8 +50,6 @@ QString cycleRangeText();
 
 // The cycle as its field first shows it: whole milliseconds, else three decimals.
 QString cycleFieldText(TimeUnit unit, double ms);
-// Cycles per minute as the rate field shows them: "40", "16.67".
-QString rateText(double ms);
 // A snapping step in seconds as its chip reads: "1 s" from one second on, else "100 ms".
 QString snapTimeLabel(double seconds);
 
