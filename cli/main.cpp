@@ -207,13 +207,7 @@ int exportPng(const QStringList &argv) {
         const auto block = blockOf(args, file);
         controller.setViewSize(block ? chartSizeAbove(size) : size);
         if (args.options.contains(QStringLiteral("--fit"))) controller.fitView();
-        const Project &p = controller.project();
-        const PaintInput input{.project = p,
-                               .tokens = tokens,
-                               .criticalIds = controller.criticalIds(),
-                               .criticalEdges = controller.criticalEdges(),
-                               .selectedIds = QSet<QString>(p.viewState.selectedIds.begin(),
-                                                            p.viewState.selectedIds.end())};
+        const PaintInput input = chartInput(controller, tokens);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -322,11 +316,12 @@ int exportPdf(const QStringList &argv) {
     const auto paper = args.choice(QStringLiteral("--paper"), {QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("fit")});
     const Paper sheet = paper == QStringLiteral("A4") ? Paper::a4 : paper == QStringLiteral("A3") ? Paper::a3 : Paper::fit;
     return withProject(args.positional[0], [&](const Project &file) {
-        const Project p = file.copyWith({.viewState = file.viewState.copyWith({.mode = viewOf(args, file)})});
-        const CriticalChain chain = computeCriticalChain(p.actions);
-        return writeOut(args.positional[1],
-                        chartPdf({.project = p, .tokens = tokens, .criticalIds = chain.ids, .criticalEdges = chain.edges},
-                                 blockOf(args, p), sheet));
+        Storage offline; // never prepared: the data folder stays untouched
+        AppController controller(offline);
+        controller.loadProject(file.copyWith({.viewState = file.viewState.copyWith({.mode = viewOf(args, file)})}));
+        PaintInput input = chartInput(controller, tokens);
+        input.selectedIds.clear(); // a document shows the chart, not what was selected in it
+        return writeOut(args.positional[1], chartPdf(input, blockOf(args, controller.project()), sheet));
     });
 }
 

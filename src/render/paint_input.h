@@ -47,6 +47,12 @@ private:
     }
 };
 
+class AppController;
+
+// The chart the controller holds as the views and the documents draw it: its
+// critical chain, its selection and its findings, in the given tokens.
+PaintInput chartInput(const AppController &controller, const Tokens &tokens);
+
 // What the readout of a moved action says: its start as a phase and as a time.
 inline QString startReadout(const Project &project, double start) {
     return pfmt(project.units, start) + QStringLiteral(" · ")

@@ -26,18 +26,12 @@ CanvasView::CanvasView(AppController &controller, QWidget *parent)
 }
 
 PaintInput CanvasView::paintInput() const {
-    const Project &p = _controller.project();
-    return {.project = p,
-            .tokens = tok(),
-            .criticalIds = _controller.criticalIds(),
-            .criticalEdges = _controller.criticalEdges(),
-            .selectedIds = QSet<QString>(p.viewState.selectedIds.begin(), p.viewState.selectedIds.end()),
-            .guideAngle = _drag.guideAngle(),
-            .dropLane = _drag.dropLane(),
-            .dropAllowed = _drag.dropAllowed(),
-            .movingId = _drag.movingId(),
-            .lateLinks = lateLinkKeys(_controller.findings()),
-            .conflictIds = conflictingIds(_controller.findings())};
+    PaintInput in = chartInput(_controller, tok());
+    in.guideAngle = _drag.guideAngle();
+    in.dropLane = _drag.dropLane();
+    in.dropAllowed = _drag.dropAllowed();
+    in.movingId = _drag.movingId();
+    return in;
 }
 
 QPointF CanvasView::_toLogical(QPointF p) const {

@@ -94,14 +94,7 @@ void FileCommands::saveAs() {
 
 // ---- exports -----------------------------------------------------------------------
 
-PaintInput FileCommands::_chart() const {
-    const Project &p = _controller.project();
-    return {.project = p,
-            .tokens = Tokens::of(_controller.brightness()),
-            .criticalIds = _controller.criticalIds(),
-            .criticalEdges = _controller.criticalEdges(),
-            .selectedIds = QSet<QString>(p.viewState.selectedIds.begin(), p.viewState.selectedIds.end())};
-}
+PaintInput FileCommands::_chart() const { return chartInput(_controller, Tokens::of(_controller.brightness())); }
 
 TitleBlock FileCommands::_titleBlock() const {
     return titleBlock(_controller.project(), _controller.path().value_or(QString()), exportDate());
