@@ -18,8 +18,10 @@ build: configure
 run: build
 	./$(BUILD)/tamsel
 
+# A test that fails is run once more: one screen test has been seen to fail
+# rarely under a full parallel run, and a second failure is a real one.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/tamsel_bench

@@ -4,6 +4,7 @@
 #include "render/bar_painter.h"
 #include "model/numbers.h"
 #include "model/units.h"
+#include "state/checks.h"
 
 #include <QHash>
 
@@ -82,6 +83,7 @@ QString SvgWriter::build() {
     _out += u"</g>";
     if (_mode == ViewMode::bar) _barView();
     else _circularView();
+    _checks();
     _out += u"<g id=\"legend\">";
     const QString cycle = tfmt(_project.units, _project.cycle.durationMs);
     _text(u"Tamsel · "_s + _project.name + u" · 循环 "_s + cycle + u" = 360°"_s, _tokens.muted, 24, 1412, 13);
@@ -154,20 +156,21 @@ void SvgWriter::_barView() {
         for (const Dependency &d : s.deps) {
             const Action *p = byId.value(d.fromId);
             if (!p) continue;
-            const QRectF from = layout.rectFor(*p);
-            // Down from the predecessor's middle, across halfway, down into the successor's top.
-            const double x0 = d.type == DepType::fs ? from.right() : from.left();
-            const double y0 = from.top() + barGeom::barHeight / 2;
-            const double y1 = to.top() + 1;
-            const double ym = (y0 + y1) / 2;
-            const double x1 = to.left() + 12;
-            _depPath(d,
-                     u"M "_s + plainPoint(x0, y0) + u" L "_s + plainPoint(x0, ym) + u" L "_s + plainPoint(x1, ym)
-                         + u" L "_s + plainPoint(x1, y1),
-                     u"6 4");
+            _depPath(d, _barLinkPath(layout.rectFor(*p), to, d.type), u"6 4");
         }
     }
     _out += u"</g>";
+}
+
+// Down from the predecessor's middle, across halfway, down into the successor's top.
+QString SvgWriter::_barLinkPath(const QRectF &from, const QRectF &to, DepType type) {
+    const double x0 = type == DepType::fs ? from.right() : from.left();
+    const double y0 = from.top() + barGeom::barHeight / 2;
+    const double y1 = to.top() + 1;
+    const double ym = (y0 + y1) / 2;
+    const double x1 = to.left() + 12;
+    return u"M "_s + plainPoint(x0, y0) + u" L "_s + plainPoint(x0, ym) + u" L "_s + plainPoint(x1, ym) + u" L "_s
+        + plainPoint(x1, y1);
 }
 
 // The phase zones where the canvas draws their band, above the ruler.
@@ -320,17 +323,82 @@ void SvgWriter::_circularView() {
             const Action *p = byId.value(d.fromId);
             const Action *s = byId.value(d.toId);
             if (!p || !s) continue;
-            const CircularRoute r = layout.linkRoute(*p, *s);
-            const double e = r.fromAngle, f = r.toAngle;
-            const QString radius = plainNumber(r.routeR);
-            // Round from e to f the way the canvas goes, clockwise when f lies ahead; the
-            // export goes round also where the canvas draws a stub.
-            _depPath(d,
-                     u"M "_s + point2(polar(c, r.fromR, e)) + u" L "_s + point2(polar(c, r.routeR, e)) + u" A "_s
-                         + radius + u' ' + radius + u" 0 "_s + (std::abs(f - e) > 180 ? u'1' : u'0') + u' '
-                         + (e <= f ? u'1' : u'0') + u' ' + point2(polar(c, r.routeR, f)) + u" L "_s + point2(r.tip),
-                     u"7 5");
+            _depPath(d, _circularLinkPath(layout, *p, *s), u"7 5");
         }
+    }
+    _out += u"</g>";
+}
+
+// Round from the predecessor's angle to the successor's the way the canvas
+// goes, clockwise when it lies ahead; the export goes round also where the
+// canvas draws a stub.
+QString SvgWriter::_circularLinkPath(const CircularLayout &layout, const Action &p, const Action &s) {
+    const QPointF c = layout.center();
+    const CircularRoute r = layout.linkRoute(p, s);
+    const double e = r.fromAngle, f = r.toAngle;
+    const QString radius = plainNumber(r.routeR);
+    return u"M "_s + point2(polar(c, r.fromR, e)) + u" L "_s + point2(polar(c, r.routeR, e)) + u" A "_s + radius
+        + u' ' + radius + u" 0 "_s + (std::abs(f - e) > 180 ? u'1' : u'0') + u' ' + (e <= f ? u'1' : u'0') + u' '
+        + point2(polar(c, r.routeR, f)) + u" L "_s + point2(r.tip);
+}
+
+// What the checks found, over the chart and apart from it: each late link
+// again in danger, each clashing action outlined in danger. Nothing when all is well.
+void SvgWriter::_checks() {
+    const Findings findings = checkProject(_project);
+    const QSet<QString> clashing = conflictingIds(findings);
+    if (findings.links.isEmpty() && clashing.isEmpty()) return;
+    const auto byId = firstById(_project);
+    const QString danger = _hex(_tokens.danger);
+    _out += u"<g id=\"checks\">";
+    const std::optional<BarLayout> bar = _mode == ViewMode::bar ? std::optional(BarLayout(_project, kArea)) : std::nullopt;
+    const std::optional<CircularLayout> dial =
+        _mode == ViewMode::circular ? std::optional(CircularLayout(_project, kArea)) : std::nullopt;
+    if (_project.viewState.showDeps)
+        for (const LinkViolation &v : findings.links) {
+            const Action *p = byId.value(v.fromId), *s = byId.value(v.toId);
+            const Dependency *d = nullptr;
+            if (s)
+                for (const Dependency &x : s->deps)
+                    if (x.fromId == v.fromId) d = &x;
+            if (!p || !s || !d) continue;
+            _out += u"<path";
+            _attr(u"data-check", u"link");
+            _attr(u"data-link", _esc(v.fromId) + u"->"_s + _esc(v.toId));
+            _attr(u"data-shortfall", plainNumber(v.shortfall));
+            _attr(u"d", bar ? _barLinkPath(bar->rectFor(*p), bar->rectFor(*s), d->type) : _circularLinkPath(*dial, *p, *s));
+            _attr(u"fill", u"none");
+            _attr(u"stroke", danger);
+            _attr(u"stroke-width", u"2.5");
+            _out += u"/>";
+        }
+    for (const Action &a : _project.actions) {
+        if (!clashing.contains(a.id)) continue;
+        if (bar) {
+            const QRectF r = bar->rectFor(a);
+            _out += u"<rect";
+            _attr(u"data-check", u"clash");
+            _attr(u"data-action", _esc(a.id));
+            _attr(u"x", plainNumber(r.left()));
+            _attr(u"y", plainNumber(r.top()));
+            _attr(u"width", plainNumber(r.width()));
+            _attr(u"height", plainNumber(barGeom::barHeight));
+            _attr(u"rx", u"7");
+        } else {
+            _out += u"<path";
+            _attr(u"data-check", u"clash");
+            _attr(u"data-action", _esc(a.id));
+            QString d;
+            for (const auto &[from, to] : splitArcs(a.startAngle, a.startAngle + a.durationAngle))
+                d += _arc(dial->center(), dial->radiusFor(a.layer), from, to) + u' ';
+            _attr(u"d", d.trimmed());
+            _attr(u"stroke-width", plainNumber(dial->th() + 4));
+            _attr(u"stroke-opacity", u"0.35");
+        }
+        _attr(u"fill", u"none");
+        _attr(u"stroke", danger);
+        if (bar) _attr(u"stroke-width", u"2");
+        _out += u"/>";
     }
     _out += u"</g>";
 }

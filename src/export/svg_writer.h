@@ -5,11 +5,13 @@
 #include "theme/tokens.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 namespace tamsel {
 
 class BarLayout;
+class CircularLayout;
 
 // The chart of one view as a standalone SVG document for a fixed 2560 × 1440
 // area: layered groups, with ids and data attributes on every action and
@@ -36,6 +38,9 @@ private:
     void _legendMark(LegendMark mark, double x, double y);
     void _actionGroup(const Action &a);
     void _depPath(const Dependency &d, const QString &path, QStringView dash);
+    void _checks();
+    static QString _barLinkPath(const QRectF &from, const QRectF &to, DepType type);
+    static QString _circularLinkPath(const CircularLayout &layout, const Action &p, const Action &s);
 
     // continuationOf: the escaped id of the action whose part past 360° the rect is.
     void _rect(QRgb fill, double x, double y, double width, double height, double rx = 0, double opacity = 1,

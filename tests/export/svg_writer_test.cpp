@@ -354,6 +354,27 @@ TEST(SvgWriter, HugeLayerValuesWriteOnlyTheirOwnRings) {
     EXPECT_EQ(svg.count(QStringLiteral("<circle")), 65); // layers 0…63 and the one that exists
 }
 
+TEST(SvgWriter, FindingsStandInAGroupOfTheirOwnOverTheChart) {
+    // A2 starts before its FS predecessor ends and shares its cylinder.
+    ActionList actions = Project::demo().actions;
+    actions.replace(1, actions[1].copyWith({.driver = actions[0].driver, .startAngle = 30.0}));
+    const Project late = Project::demo().copyWith({.actions = actions});
+    for (const ViewMode mode : {ViewMode::bar, ViewMode::circular}) {
+        const QString clean = SvgWriter(Project::demo(), Tokens::light(), mode).build();
+        EXPECT_FALSE(clean.contains(QStringLiteral("id=\"checks\""))) << int(mode);
+        const QString svg = SvgWriter(late, Tokens::light(), mode).build();
+        const qsizetype at = svg.indexOf(QStringLiteral("<g id=\"checks\">"));
+        ASSERT_GE(at, 0) << int(mode);
+        // Over the chart: after its dependencies, and it recolours none of them.
+        EXPECT_GT(at, svg.indexOf(QStringLiteral("<g id=\"dependencies\">"))) << int(mode);
+        const QString checks = svg.mid(at, svg.indexOf(QStringLiteral("</g>"), at) - at);
+        EXPECT_TRUE(checks.contains(QStringLiteral("data-check=\"link\" data-link=\"A1->A2\" data-shortfall=\"40.0\"")))
+            << checks.toStdString();
+        EXPECT_EQ(checks.count(QStringLiteral("data-check=\"clash\"")), 2) << int(mode);
+        EXPECT_EQ(svg.count(QStringLiteral("#dc2626")), checks.count(QStringLiteral("#dc2626"))) << int(mode);
+    }
+}
+
 TEST(SvgWriter, ZoneBandWhereTheCanvasDrawsIt) {
     // On the 2294-unit plot: a quarter, a zone past 360° and one that draws nothing.
     Project p = named(u"x"_s);
