@@ -72,11 +72,7 @@ ActionEditorDialog::ActionEditorDialog(QWidget *parent, const Project &project, 
     for (QLineEdit *numeric : {_start.field, _duration.field, _startTime, _durationTime})
         numeric->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
-    auto *body = new QWidget;
-    body->setFixedWidth(kContentWidth);
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = formColumn(content(), kContentWidth);
     layout->addWidget(labelled(QStringLiteral("动作名称"), _name));
     layout->addWidget(labelled(QStringLiteral("驱动 / 执行器"), _driver));
 
@@ -124,7 +120,6 @@ ActionEditorDialog::ActionEditorDialog(QWidget *parent, const Project &project, 
     swatchRow->addStretch();
     layout->addLayout(swatchRow);
 
-    content()->addWidget(body);
     addButton(QStringLiteral("取消"), ButtonKind::text);
     _ok = addButton(QStringLiteral("确定"), ButtonKind::filled);
     setInitialFocus(_name);

@@ -17,11 +17,7 @@ DependencyEditorDialog::DependencyEditorDialog(QWidget *parent, const Project &p
       _from(new DropDown), _type(new DropDown), _offset(textField(QStringLiteral("0"))),
       _offsetCheck(styledLabel(AppController::offsetRangeText(), 11, tok().danger)) {
     setStyleSheet(formStyleSheet());
-    auto *body = new QWidget;
-    body->setFixedWidth(420);
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = formColumn(content(), 420);
 
     _from->setObjectName(QStringLiteral("predecessor"));
     for (const Action &a : project.actions)
@@ -44,7 +40,6 @@ DependencyEditorDialog::DependencyEditorDialog(QWidget *parent, const Project &p
     _offsetCheck->setObjectName(QStringLiteral("offsetCheck"));
     _offsetCheck->hide();
     layout->addWidget(_offsetCheck);
-    content()->addWidget(body);
 
     addButton(QStringLiteral("取消"), ButtonKind::text);
     _add = addButton(QStringLiteral("添加"), ButtonKind::filled);

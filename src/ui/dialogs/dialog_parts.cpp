@@ -93,6 +93,16 @@ QWidget *labelled(const QString &caption, QWidget *field) {
     return box;
 }
 
+QVBoxLayout *formColumn(QVBoxLayout *content, int width) {
+    auto *body = new QWidget;
+    body->setFixedWidth(width);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    content->addWidget(body);
+    return layout;
+}
+
 QLineEdit *textField(const QString &text, const QString &hint) {
     auto *field = new QLineEdit(text);
     field->setFont(appFont(13));

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QVBoxLayout;
+
 class QDialog;
 class QFrame;
 class QHBoxLayout;
@@ -33,6 +35,8 @@ QFrame *divider();
 
 // A caption above a text field; the field is a child of the returned widget.
 QWidget *labelled(const QString &caption, QWidget *field);
+// The column of a small form's fields, `width` wide, placed in `content`.
+QVBoxLayout *formColumn(QVBoxLayout *content, int width);
 QLineEdit *textField(const QString &text = {}, const QString &hint = {});
 // Outlines a field in `danger` while its text cannot be read, so the user sees
 // that the value kept is not what the field shows.

@@ -45,11 +45,7 @@ InterlockDialog::InterlockDialog(QWidget *parent, const Project &project, const 
       _edit(project.interlocks), _rows(new QVBoxLayout), _other(new DropDown),
       _add(dialogButton(QStringLiteral("添加"), ButtonKind::tonal)) {
     setStyleSheet(formStyleSheet());
-    auto *body = new QWidget;
-    body->setFixedWidth(420);
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = formColumn(content(), 420);
     layout->addWidget(styledLabel(QStringLiteral("互锁的两个动作在循环中不得同时执行"), 12, tok().textSoft));
     _rows->setSpacing(6);
     layout->addLayout(_rows);
@@ -67,7 +63,6 @@ InterlockDialog::InterlockDialog(QWidget *parent, const Project &project, const 
         _edit.add(_id, _other->currentData().toString());
         _rebuild();
     });
-    content()->addWidget(body);
 
     addButton(QStringLiteral("取消"), ButtonKind::text);
     _ok = addButton(QStringLiteral("确定"), ButtonKind::filled);
