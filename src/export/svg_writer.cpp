@@ -245,24 +245,14 @@ void SvgWriter::_legendMark(LegendMark mark, double x, double y) {
         break;
     }
     case LegendMark::critical:
-        _out += u"<circle";
-        _attr(u"cx", d1(x + 8));
-        _attr(u"cy", d1(y));
-        _attr(u"r", u"8.0");
-        _attr(u"fill", _hex(_tokens.critical));
-        _out += u"/>";
+        _disc(_tokens.critical, x + 8, y, 8);
         _text(u"★", _tokens.onCritical, x + 8, y, 10, u"middle");
         break;
     case LegendMark::continuation:
         _rect(_tokens.accent, x, y - 7, markWidth, 14, 5, _tokens.wrapOpacity);
         break;
     case LegendMark::conflict:
-        _out += u"<circle";
-        _attr(u"cx", d1(x + 8));
-        _attr(u"cy", d1(y));
-        _attr(u"r", u"5.0");
-        _attr(u"fill", _hex(_tokens.danger));
-        _out += u"/>";
+        _disc(_tokens.danger, x + 8, y, 5);
         break;
     }
 }
@@ -451,6 +441,15 @@ void SvgWriter::_line(QRgb stroke, double x1, double y1, double x2, double y2) {
     _attr(u"y2", d1(y2));
     _attr(u"stroke", _hex(stroke));
     _attr(u"stroke-width", u"1.0");
+    _out += u"/>";
+}
+
+void SvgWriter::_disc(QRgb fill, double cx, double cy, double r) {
+    _out += u"<circle";
+    _attr(u"cx", d1(cx));
+    _attr(u"cy", d1(cy));
+    _attr(u"r", d1(r));
+    _attr(u"fill", _hex(fill));
     _out += u"/>";
 }
 

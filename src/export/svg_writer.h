@@ -47,6 +47,7 @@ private:
                QStringView continuationOf = {});
     void _line(QRgb stroke, double x1, double y1, double x2, double y2);
     void _circle(QRgb stroke, double cx, double cy, double r, double width);
+    void _disc(QRgb fill, double cx, double cy, double r);
     void _text(QStringView text, QRgb fill, double x, double y, double size,
                QStringView anchor = u"start", QStringView weight = u"400");
     static QString _arc(QPointF center, double r, double a0, double a1);
