@@ -56,7 +56,6 @@ constexpr double swatchRight = 50;
 constexpr double headerLeft = 60;       // lane header texts
 constexpr double headerWidth = 142;
 constexpr double axisTitleRight = 198;  // ruler axis titles end here
-constexpr double durationMarkInset = 4; // duration marks end this far left of plotRight
 
 // Link routes between bars.
 constexpr double endGap = 2;            // same-row links start and end this far off the bars

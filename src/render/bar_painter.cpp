@@ -39,9 +39,9 @@ constexpr int titleLines = 2;
 constexpr double barRadius = 8;
 constexpr double shadowDx = 1.5;
 constexpr double shadowDy = 2;
-constexpr double labelInset = 10;        // bar label from the bar's edge, inside or out
-constexpr double labelFitPadding = 20;   // a bar holds its label when this much wider
-constexpr double labelOutsideRoom = 190; // room needed right of a bar for its label
+constexpr double labelInset = 10;        // bar label from the bar's edges
+constexpr double labelMinRoom = 4;       // narrower bars show no label
+constexpr double markGap = 6;            // duration mark right of its bar's end
 constexpr double wrapNoteGap = 18;
 constexpr double gridOpacity = 0.6;
 constexpr double readoutRise = 12;       // the move readout's centre above the bar's top
@@ -258,6 +258,8 @@ void BarPainter::_rows(const ShapeFill &f, const BarLayout &l) const {
                                 QPointF(l.plotRight(), y + separatorBelow + 0.5))),
                color(t.lineStrong, 0.6));
         for (const Action &a : actions) _bar(f, l, a);
+        for (const BarLabel &b : laneLabels(f, l, _in, actions))
+            drawText(f, b.text, b.at, b.color, b.pixelSize, b.weight, b.align);
     }
 }
 
@@ -294,9 +296,7 @@ LaneHeader laneHeader(const Project &project, const QList<Action> &actions) {
 }
 
 void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) const {
-    using namespace barGeom;
     const Tokens &t = _in.tokens;
-    const UnitSettings &units = _in.project.units;
     const QRectF r = l.rectFor(a);
 
     // The bar with its shadow and outlines, as one shape to record.
@@ -310,26 +310,52 @@ void BarPainter::_bar(const ShapeFill &f, const BarLayout &l, const Action &a) c
     const bool selected = _in.selectedIds.contains(a.id);
     f.draw(BarShape{r, shadow, shade, fill, outline, selection, critical, selected});
 
-    if (const std::optional<QRectF> continuation = l.continuationFor(a)) {
-        const double tail = a.startAngle + a.durationAngle - 360;
+    if (const std::optional<QRectF> continuation = l.continuationFor(a))
         f.fillRoundedRect(*continuation, look::barRadius, color(a.color, t.wrapOpacity));
-        _text(f, QStringLiteral("跨循环延续 ") + fixed(tail, 0) + u'°',
-              QPointF(l.xFor(tail) + look::wrapNoteGap, r.center().y()), color(t.warn), 10);
+}
+
+QList<BarLabel> laneLabels(const ShapeFill &f, const BarLayout &l, const PaintInput &in, const QList<Action> &actions) {
+    const Tokens &t = in.tokens;
+    QList<QRectF> bars;
+    for (const Action &a : actions) {
+        bars.append(l.rectFor(a));
+        if (const std::optional<QRectF> continuation = l.continuationFor(a)) bars.append(*continuation);
     }
+    QList<BarLabel> out;
+    const auto touches = [&](const QRectF &box, bool barsToo) {
+        const auto hits = [&](const QRectF &r) { return r.intersects(box); };
+        return std::ranges::any_of(out, hits, &BarLabel::box) || (barsToo && std::ranges::any_of(bars, hits));
+    };
+    // Left out where it would touch a label placed before it, and with barsToo any bar of the lane.
+    const auto place = [&](const QString &text, QPointF at, const QColor &c, double size, int weight, bool barsToo) {
+        if (text.isEmpty()) return;
+        const QSizeF s = textSize(f, text, size, weight);
+        const QRectF box(at.x(), at.y() - s.height() / 2, s.width(), s.height());
+        if (box.right() > l.plotRight() || touches(box, barsToo)) return;
+        out.append({text, at, TextAlign::left, size, weight, c, box});
+    };
 
-    const QString label =
-        a.name + QStringLiteral("  ") + tfmt(units, a.durationAngle / 360 * _in.project.cycle.durationMs);
-    const double labelWidth = textSize(f, label, 11, 700).width();
-    const double cy = r.center().y();
-    if (r.width() >= labelWidth + look::labelFitPadding)
-        _text(f, label, QPointF(r.left() + look::labelInset, cy), color(t.onBar), 11, TextAlign::left, 700);
-    else if (r.right() + look::labelOutsideRoom > l.plotRight())
-        _text(f, label, QPointF(r.left() - look::labelInset, cy), color(a.color), 11, TextAlign::right, 600);
-    else
-        _text(f, label, QPointF(r.right() + look::labelInset, cy), color(a.color), 11, TextAlign::left, 600);
-
-    _text(f, QStringLiteral("Δ") + fixed(a.durationAngle, 0) + u'°',
-          QPointF(l.plotRight() - durationMarkInset, cy), color(t.faint), 10, TextAlign::right);
+    for (const Action &a : actions) {
+        const QRectF r = l.rectFor(a);
+        const QString label =
+            a.name + QStringLiteral("  ") + tfmt(in.project.units, a.durationAngle / 360 * in.project.cycle.durationMs);
+        const double room = r.width() - 2 * look::labelInset;
+        if (room > look::labelMinRoom)
+            place(elided(f, label, 11, 700, room), QPointF(r.left() + look::labelInset, r.center().y()),
+                  readableInk(color(a.color), color(t.onBar)), 11, 700, false);
+    }
+    for (const Action &a : actions)
+        if (l.continuationFor(a)) {
+            const double tail = a.startAngle + a.durationAngle - 360;
+            place(QStringLiteral("跨循环延续 ") + fixed(tail, 0) + u'°',
+                  QPointF(l.xFor(tail) + look::wrapNoteGap, l.rectFor(a).center().y()), color(t.warn), 10, 400, true);
+        }
+    for (const Action &a : actions) {
+        const QRectF r = l.rectFor(a);
+        place(QStringLiteral("Δ") + fixed(a.durationAngle, 0) + u'°', QPointF(r.right() + look::markGap, r.center().y()),
+              color(t.faint), 10, 400, true);
+    }
+    return out;
 }
 
 // ---- Guide ----

@@ -24,6 +24,22 @@ struct LaneHeader {
 };
 LaneHeader laneHeader(const Project &project, const QList<Action> &actions);
 
+// A text the bar view prints in a lane: where and how it is drawn, and the
+// box it covers, so that the painter and its checks place it alike.
+struct BarLabel {
+    QString text;
+    QPointF at;
+    TextAlign align;
+    double pixelSize;
+    int weight;
+    QColor color;
+    QRectF box;
+};
+// The lane's bar labels, each cut to its bar, then its continuation notes and
+// duration marks, each left out where it would touch a bar or a label before it.
+QList<BarLabel> laneLabels(const ShapeFill &fill, const BarLayout &layout, const PaintInput &input,
+                           const QList<Action> &actions);
+
 // The readout of a moved action's start, on a paper of its own so that the
 // lines it crosses do not garble it; both views show it beside the action.
 void drawStartReadout(const ShapeFill &fill, const PaintInput &input, double start, QPointF anchor, TextAlign align);

@@ -352,6 +352,25 @@ QSizeF textSize(const ShapeFill &fill, const QString &text, double pixelSize, in
     return textSize(TextAccess::painter(fill), text, pixelSize, weight);
 }
 
+namespace {
+double luminance(QColor c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+} // namespace
+
+double contrastRatio(QColor a, QColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    const auto [dark, light] = std::minmax(la, lb);
+    return (light + 0.05) / (dark + 0.05);
+}
+
+QColor readableInk(QColor background, QColor preferred) {
+    if (contrastRatio(background, preferred) >= 4.5) return preferred;
+    const QColor black(Qt::black), white(Qt::white);
+    return contrastRatio(background, black) >= contrastRatio(background, white) ? black : white;
+}
+
 QString elided(const ShapeFill &fill, const QString &text, double pixelSize, int weight, double maxWidth) {
     return elided(TextAccess::painter(fill), text, pixelSize, weight, maxWidth);
 }

@@ -25,6 +25,11 @@ QSizeF textSize(const ShapeFill &fill, const QString &text, double pixelSize, in
 // The text cut with "…" so that it fits maxWidth.
 QString elided(const QPainter &painter, const QString &text, double pixelSize, int weight, double maxWidth);
 QString elided(const ShapeFill &fill, const QString &text, double pixelSize, int weight, double maxWidth);
+// The contrast ratio of two opaque colours by their relative luminance, 1 to 21.
+double contrastRatio(QColor a, QColor b);
+// The ink for text on background: preferred when it reads (4.5:1), else
+// black or white, whichever stands out more.
+QColor readableInk(QColor background, QColor preferred);
 // Draws one line whose vertical centre is point.y; point.x is its left edge,
 // centre or right edge by align.
 void drawText(QPainter &painter, const QString &text, QPointF point, const QColor &color, double pixelSize,

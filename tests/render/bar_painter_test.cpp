@@ -3,6 +3,7 @@
 
 #include "layout/layout.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -320,4 +321,58 @@ TEST(BarPainter, NotANumberAnglesNeitherCrashNorHang) {
     Action a = act("A1", 0, nan, 30), b = act("A2", 1, 40, nan);
     b.deps = {{QStringLiteral("A1"), QStringLiteral("A2"), DepType::ss, nan}};
     render({.project = chart({a, b}), .guideAngle = nan});
+}
+
+// Every text of every lane as the painter places it: none over another, bar
+// labels within their bars, nothing past the plot.
+TEST(BarPainter, LabelsOfTheBusyChartNeverOverlap) {
+    QFile file(QStringLiteral(TAMSEL_TEST_DATA "/busy.tamsel.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PaintInput in{.project = Project::decode(QByteArrayView(file.readAll()))};
+    QImage img(kSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&img);
+    RasterCache cache;
+    const ShapeFill fill(painter, cache);
+    const BarLayout l(in.project, kSize);
+
+    QList<BarLabel> all;
+    for (int lane : l.lanes()) {
+        const QList<Action> actions = l.actionsInLane(lane);
+        const QList<BarLabel> labels = laneLabels(fill, l, in, actions);
+        for (const BarLabel &b : labels) {
+            EXPECT_LE(b.box.right(), l.plotRight()) << b.text.toStdString();
+            if (b.weight == 700)
+                EXPECT_TRUE(std::ranges::any_of(actions, [&](const Action &a) { return l.rectFor(a).contains(b.box); }))
+                    << b.text.toStdString();
+        }
+        all += labels;
+    }
+    EXPECT_FALSE(all.isEmpty());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        for (qsizetype j = i + 1; j < all.size(); ++j)
+            EXPECT_FALSE(all[i].box.intersects(all[j].box))
+                << all[i].text.toStdString() << " / " << all[j].text.toStdString();
+}
+
+TEST(BarPainter, LabelInkReadsOnItsBar) {
+    const QColor onBar = QColor::fromRgb(Tokens::light().onBar);
+    struct Case {
+        QRgb bar;
+        bool keepsOnBar;
+    };
+    const Case cases[] = {
+        {0xFFFFD166, true},  // light yellow
+        {0xFF4CC9F0, true},  // light blue
+        {0xFFF472B6, true},  // pink
+        {0xFF1B2A49, false}, // navy
+        {0xFF6A1B9A, false}, // deep purple
+        {0xFF000000, false},
+    };
+    for (const Case &c : cases) {
+        const QColor ink = readableInk(QColor::fromRgb(c.bar), onBar);
+        EXPECT_GE(contrastRatio(QColor::fromRgb(c.bar), ink), 4.5) << std::hex << c.bar;
+        EXPECT_EQ(ink == onBar, c.keepsOnBar) << std::hex << c.bar;
+    }
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21, 1e-9);
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::white), 1, 1e-9);
 }
