@@ -341,9 +341,10 @@ TEST(BarPainter, LabelsOfTheBusyChartNeverOverlap) {
         const QList<BarLabel> labels = laneLabels(fill, l, in, actions);
         for (const BarLabel &b : labels) {
             EXPECT_LE(b.box.right(), l.plotRight()) << b.text.toStdString();
-            if (b.weight == 700)
+            if (b.weight == 700) {
                 EXPECT_TRUE(std::ranges::any_of(actions, [&](const Action &a) { return l.rectFor(a).contains(b.box); }))
                     << b.text.toStdString();
+            }
         }
         all += labels;
     }
